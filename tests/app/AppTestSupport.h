@@ -1,0 +1,34 @@
+#pragma once
+// Helpers of the application tests: temporary folders, BVH fixtures read through the
+// real reader, a GLUT window for the tests that need a GL context, a controllable clock.
+#include <string>
+
+// A fresh folder below the system's temporary folder; the tests leave it behind.
+std::string makeTempDir();
+void writeFile(const std::string& path, const std::string& text);
+
+// A hand-like BVH text: a ROOT with six channels and `fingers` chains of `segments`
+// JOINTs (three rotation channels each) ending in an end site, so 1 + fingers * segments
+// joints have children; `motionFrames` motion lines whose angles vary with the frame.
+std::string handBvh(int fingers, int segments, int motionFrames);
+
+// Writes data/lwrist.bvh.txt and data/rwrist.bvh.txt below dir.
+void writeHands(const std::string& dir, const std::string& left, const std::string& right);
+
+// Makes dir the working directory for the lifetime of the object.
+class ScopedCwd {
+public:
+    explicit ScopedCwd(const std::string& dir);
+    ~ScopedCwd();
+private:
+    std::string previous_;
+};
+
+// Opens the platform window once per process (1280 x 800, windowed) and lets the X
+// server map it, so that GL calls and depth read-back work. Needs DISPLAY.
+void openTestWindow();
+
+// The clock as the tests set it: every query returns testClockMillis, and counts itself.
+extern int testClockMillis;
+extern int testClockReads;
+void useTestClock();
