@@ -1,6 +1,7 @@
 #include "AppTestSupport.h"
 
 #include <GL/freeglut.h>
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +72,8 @@ void openTestWindow() {
     open = true;
     static ofAppGlutWindow window;
     ofSetupOpenGL(&window, 1280, 800, OF_WINDOW);
+    // Keep Mesa's driver loaded to the end, so LeakSanitizer can name its allocations.
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     for (int i = 0; i < 20; ++i) {
         glutMainLoopEvent();
         usleep(5000);

@@ -5,6 +5,7 @@
 #include <GL/glut.h>
 
 #include "AppTestSupport.h"
+#include "ofAppRunner.h"
 #include "ofGraphics.h"
 #include "testApp.h"
 

@@ -57,7 +57,7 @@ bool exists(const std::string& path) {
     return stat(path.c_str(), &st) == 0;
 }
 
-struct Run {
+struct PieceRun {
     std::string dir;
     std::string status;
     std::string output;
@@ -66,9 +66,9 @@ struct Run {
 
 // Starts `program` in a fresh folder holding a copy of our recordings (`withData`) on a
 // screen of `screen` pixels, runs the xdotool words, then types Escape.
-Run runProgram(const std::string& program, const std::string& screen, const std::string& xdotool,
+PieceRun runProgram(const std::string& program, const std::string& screen, const std::string& xdotool,
                bool withData = true) {
-    Run run;
+    PieceRun run;
     run.dir = makeTempDir();
     std::string cmd = "mkdir -p '" + run.dir + "/data'";
     if (withData) cmd += " && cp '" VESKA_DATA_DIR "'/*.bvh.txt '" + run.dir + "/data/'";
@@ -174,7 +174,7 @@ int overlayInk(const Picture& p) {
 }  // namespace
 
 TEST(RunContract, ScreenshotsKeysDragAndEscape) {
-    Run run = runProgram(VESKA_EXE, "1280x800",
+    PieceRun run = runProgram(VESKA_EXE, "1280x800",
                          kSettle + "key S sleep 1.5 key S sleep 1.5 key S sleep 1 "
                                    "mousedown 1 mousemove 600 200 sleep 0.3 mousemove 1000 200 sleep 0.5 "
                                    "mouseup 1 sleep 0.5");
@@ -194,7 +194,7 @@ TEST(RunContract, ScreenshotsKeysDragAndEscape) {
 }
 
 TEST(RunContract, OverlayShowsWithFAndAMousePressHidesIt) {
-    Run run = runProgram(VESKA_EXE, "1280x800",
+    PieceRun run = runProgram(VESKA_EXE, "1280x800",
                          kSettle + "key F sleep 1 key S sleep 1 mousedown 1 mouseup 1 sleep 1 key S sleep 1");
     EXPECT_EQ(run.status, "0\n") << run.output;
     Picture shown = readPng(run.png(0)), hidden = readPng(run.png(1));
@@ -203,7 +203,7 @@ TEST(RunContract, OverlayShowsWithFAndAMousePressHidesIt) {
 }
 
 TEST(RunContract, FollowsALargerScreenFullScreen) {
-    Run run = runProgram(VESKA_EXE, "1920x1080", kSettle + "key S sleep 1.5");
+    PieceRun run = runProgram(VESKA_EXE, "1920x1080", kSettle + "key S sleep 1.5");
     EXPECT_EQ(run.status, "0\n") << run.output;
     Picture p = readPng(run.png(0));
     ASSERT_EQ(p.w, 1920);
@@ -234,7 +234,7 @@ TEST(RunContract, StopsWithOneLineWhenARecordingIsMissingOrShort) {
 }
 
 TEST(RunContract, ScreenshotsAreUpright) {
-    Run run = runProgram(PATTERN_APP, "1280x800", "sleep 3 mousemove 100 100 key S sleep 1", false);
+    PieceRun run = runProgram(PATTERN_APP, "1280x800", "sleep 3 mousemove 100 100 key S sleep 1", false);
     EXPECT_EQ(run.status, "0\n") << run.output;
     Picture p = readPng(run.png(0));
     ASSERT_EQ(p.w, 1280);

@@ -151,7 +151,7 @@ TEST_F(AppTest, CentredPointerHalvesTheTurn) {
 TEST_F(AppTest, UpperCaseFTogglesTheOverlayAndOtherKeysDoNothing) {
     app.keyPressed('F');
     EXPECT_TRUE(app.showInfo);
-    for (int key : {'f', 's', 27, 256 + 1, 256 + 12, 256 + 100, 256 + 108}) app.keyPressed(key);
+    for (int key : {(int)'f', (int)'s', 27, 256 + 1, 256 + 12, 256 + 100, 256 + 108}) app.keyPressed(key);
     EXPECT_TRUE(app.showInfo);
     app.keyReleased('F');
     EXPECT_TRUE(app.showInfo);
