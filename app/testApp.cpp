@@ -9,6 +9,7 @@
 
 #include "BvhJoint.h"
 #include "BvhSkeleton.h"
+#include "CubeTables.h"
 #include "MetaballField.h"
 #include "RecordingCheck.h"
 #include "ofAppRunner.h"

@@ -28,8 +28,7 @@ protected:
     // What the display callback does around draw().
     void frame() {
         glViewport(0, 0, ofGetWidth(), ofGetHeight());
-        glClearColor(198 / 255.0f, 199 / 255.0f, 200 / 255.0f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ofClearToBackground();
         ofSetupScreen();
         app.draw();
         glutSwapBuffers();

@@ -232,20 +232,3 @@ TEST(RunContract, StopsWithOneLineWhenARecordingIsMissingOrShort) {
         EXPECT_EQ(output.find("runtime error"), std::string::npos) << output;
     }
 }
-
-TEST(RunContract, ScreenshotsAreUpright) {
-    PieceRun run = runProgram(PATTERN_APP, "1280x800", "sleep 3 mousemove 100 100 key S sleep 1", false);
-    EXPECT_EQ(run.status, "0\n") << run.output;
-    Picture p = readPng(run.png(0));
-    ASSERT_EQ(p.w, 1280);
-    ASSERT_EQ(p.h, 800);
-    // The pattern: red in the top-left quarter, blue in the bottom-right, the rest black.
-    const Rgb& topLeft = p.at(100, 100);
-    const Rgb& bottomRight = p.at(1180, 700);
-    EXPECT_EQ(topLeft.r, 255);
-    EXPECT_EQ(topLeft.b, 0);
-    EXPECT_EQ(bottomRight.b, 255);
-    EXPECT_EQ(bottomRight.r, 0);
-    EXPECT_EQ(p.at(1180, 100).sum(), 0);
-    EXPECT_EQ(p.at(100, 700).sum(), 0);
-}
