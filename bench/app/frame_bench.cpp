@@ -48,6 +48,7 @@ testApp& piece() {
     static testApp* app = [] {
         static ofAppGlutWindow window;
         ofSetupOpenGL(&window, 1280, 800, OF_WINDOW);
+    glutDisplayFunc([] {});  // frames are drawn by hand; GLUT only needs a callback to map the window
         if (chdir(VESKA_SOURCE_DIR) != 0) std::abort();  // the recordings are in data/
         for (int i = 0; i < 20; ++i) {
             glutMainLoopEvent();

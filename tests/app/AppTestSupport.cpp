@@ -72,6 +72,7 @@ void openTestWindow() {
     open = true;
     static ofAppGlutWindow window;
     ofSetupOpenGL(&window, 1280, 800, OF_WINDOW);
+    glutDisplayFunc([] {});  // frames are drawn by hand; GLUT only needs a callback to map the window
     // Keep Mesa's driver loaded to the end, so LeakSanitizer can name its allocations.
     dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     for (int i = 0; i < 20; ++i) {

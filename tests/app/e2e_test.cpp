@@ -91,6 +91,7 @@ bool isBackground(const Rgb& c) { return c.r == kBackground.r && c.g == kBackgro
 bool isForm(const Rgb& c) { return c.r > c.b; }
 
 struct FormStats {
+    double centreX = 0, centreY = 0;
     int count = 0, top = 1 << 30, bottom = -1, left = 1 << 30, right = -1;
     int darkest = 765, brightest = 0;
     double edgeMean = 0, innerMean = 0;
@@ -105,6 +106,8 @@ FormStats formStats(const Picture& p) {
             const Rgb& c = p.at(x, y);
             if (!isForm(c)) continue;
             ++s.count;
+            s.centreX += x;
+            s.centreY += y;
             s.top = std::min(s.top, y);
             s.bottom = std::max(s.bottom, y);
             s.left = std::min(s.left, x);
@@ -119,6 +122,10 @@ FormStats formStats(const Picture& p) {
             if (inner) { innerSum += c.sum(); ++innerCount; }
         }
     }
+    if (s.count) {
+        s.centreX /= s.count;
+        s.centreY /= s.count;
+    }
     s.edgeMean = edgeCount ? edgeSum / edgeCount : 0;
     s.innerMean = innerCount ? innerSum / innerCount : 0;
     return s;
@@ -130,7 +137,7 @@ void expectCornersAreBackground(const Picture& p) {
             EXPECT_TRUE(isBackground(p.at(x, y))) << "corner pixel " << x << "," << y;
 }
 
-// The lit form in the middle, and a shadow that only darkens, mostly below and right of centre.
+// The lit form in the middle, and a shadow that only darkens, mostly below and right of the form.
 void expectLitShadowedForm(const Picture& p) {
     expectCornersAreBackground(p);
     FormStats f = formStats(p);
@@ -160,14 +167,15 @@ void expectLitShadowedForm(const Picture& p) {
         }
     }
     ASSERT_GT(dark, 2000) << "no shadow";
-    EXPECT_GT(darkX / dark, p.w / 2) << "shadow not right of centre";
-    EXPECT_GT(darkY / dark, p.h / 2) << "shadow not below centre";
+    EXPECT_GT((double)darkX / dark, f.centreX) << "shadow not right of the form";
+    EXPECT_GT((double)darkY / dark, f.centreY) << "shadow not below the form";
 }
 
+// Dark text pixels where the overlay line goes (the form never reaches that corner).
 int overlayInk(const Picture& p) {
     int ink = 0;
     for (int y = 30; y < 60; ++y)
-        for (int x = 45; x < 330; ++x) ink += !isBackground(p.at(x, y)) && !isForm(p.at(x, y));
+        for (int x = 45; x < 330; ++x) ink += p.at(x, y).sum() < kBackground.sum() - 100;
     return ink;
 }
 
