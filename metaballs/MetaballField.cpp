@@ -183,21 +183,31 @@ float MetaballField::fieldEnergy(float x, float y, float z) {
 }
 
 void MetaballField::computeNormal(BlobVertex& vertex) {
-    double n[3] = {0, 0, 0};
+    // Scalars rather than small arrays keep the sums in registers: this loop, one
+    // division per ball and vertex, is most of the time a tracked frame takes.
+    const double px = vertex.pos[0], py = vertex.pos[1], pz = vertex.pos[2];
+    double nx = 0, ny = 0, nz = 0;
     for (int i = 0; i < numBalls; ++i) {
         const Metaball& b = balls[i];
-        double d[3];
-        for (int a = 0; a < 3; ++a) d[a] = double(vertex.pos[a]) - b.pos[a];
-        const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        const double dx = px - b.pos[0];
+        const double dy = py - b.pos[1];
+        const double dz = pz - b.pos[2];
+        const double r2 = dx * dx + dy * dy + dz * dz;
         // On a ball's centre that ball's gradient is undefined (and by symmetry has no
         // direction); leave it out rather than spread inf * 0 = NaN into the normal.
         if (r2 == 0) continue;
         const float w = float(2.0 * b.strength / (r2 * r2));
-        for (int a = 0; a < 3; ++a) n[a] += w * d[a];
+        nx += w * dx;
+        ny += w * dy;
+        nz += w * dz;
     }
-    const float len = float(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]));
+    const float len = float(std::sqrt(nx * nx + ny * ny + nz * nz));
     if (len > 0) {
-        for (int a = 0; a < 3; ++a) n[a] /= len;
+        nx /= len;
+        ny /= len;
+        nz /= len;
     }
-    for (int a = 0; a < 3; ++a) vertex.normal[a] = float(n[a]);
+    vertex.normal[0] = float(nx);
+    vertex.normal[1] = float(ny);
+    vertex.normal[2] = float(nz);
 }
