@@ -9,7 +9,29 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstring>
 #include <vector>
+
+namespace {
+
+// Mesa unloads its DRI driver when the display closes at exit, before LeakSanitizer
+// looks; the driver's own leaks then show as "<unknown module>" and escape
+// tests/lsan.supp. Keeping every loaded driver mapped lets the suppressions see them.
+void keepGlDriversLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so")) {
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+
+}  // namespace
 
 TEST(RenderFeedback, MesaReceivesEveryTriangle) {
     int argc = 1;
@@ -20,6 +42,7 @@ TEST(RenderFeedback, MesaReceivesEveryTriangle) {
     glutInitWindowSize(64, 64);
     const int window = glutCreateWindow("metaballs feedback");
     ASSERT_GT(window, 0);
+    keepGlDriversLoaded();
 
     MetaballField field(42);
     loadScene(field, handsScene());
