@@ -1,7 +1,11 @@
 // The frame of the real application over one whole cycle (819 frames) in a real GL
 // context. Run it on a 1280x800 screen (the bench target does, under Xvfb). Reports the
-// median milliseconds of each stage of the draw, the frame rate, the CPU share of the
-// frame, peak memory, and the frame against an empty frame measured in the same run.
+// median milliseconds of each stage of the draw, the frame rate, peak memory, and the
+// frame against an empty frame measured in the same run.
+//
+// Built a second time with VESKA_NULL_SURFACE_GL, the four calls the surface is sent
+// through (glBegin, glNormal3f, glVertex3f, glEnd) do nothing: that build measures the
+// field evaluation and polygonisation alone, the CPU side of the surface stage.
 #include <benchmark/benchmark.h>
 
 #include <GL/freeglut.h>
@@ -14,10 +18,20 @@
 #include <cstdlib>
 #include <vector>
 
+#include "MetaballField.h"
 #include "ofAppGlutWindow.h"
 #include "ofAppRunner.h"
 #include "ofGraphics.h"
 #include "testApp.h"
+
+#ifdef VESKA_NULL_SURFACE_GL
+extern "C" {
+void glBegin(GLenum) {}
+void glEnd() {}
+void glNormal3f(GLfloat, GLfloat, GLfloat) {}
+void glVertex3f(GLfloat, GLfloat, GLfloat) {}
+}
+#endif
 
 namespace {
 
@@ -64,6 +78,7 @@ testApp& piece() {
 
 constexpr int kCycle = 819;
 
+#ifndef VESKA_NULL_SURFACE_GL
 void BM_CycleOfFrames(benchmark::State& state) {
     testApp& app = piece();
     app.showInfo = true;  // the overlay is measured too
@@ -146,6 +161,34 @@ void BM_ShadowCpuAgainstSteering(benchmark::State& state) {
     state.counters["mask_blur_x_steer"] = (median(mask) + median(blur)) / median(steer);
 }
 BENCHMARK(BM_ShadowCpuAgainstSteering)->Iterations(kCycle)->Unit(benchmark::kMillisecond);
+
+#else
+
+// Field evaluation and polygonisation of one cycle of steered balls, with the surface's
+// GL calls doing nothing (the VESKA_NULL_SURFACE_GL build), against the walk and steering.
+void BM_SurfaceCpuOverCycle(benchmark::State& state) {
+    testApp& app = piece();
+    for (auto _ : state) {
+        std::vector<double> surface, steer;
+        for (int i = 0; i < kCycle; ++i) {
+            app.update();
+            auto a = Clock::now();
+            app.walkSkeletons();
+            app.steerBalls();
+            auto b = Clock::now();
+            app.blobs->setBalls(app.ballCount, app.ballPos, app.strength);
+            app.blobs->render();
+            auto c = Clock::now();
+            steer.push_back(ms(a, b));
+            surface.push_back(ms(b, c));
+        }
+        state.counters["field_polygonise_ms"] = median(surface);
+        state.counters["walk_steer_ms"] = median(steer);
+        state.counters["x_walk_steer"] = median(surface) / median(steer);
+    }
+}
+BENCHMARK(BM_SurfaceCpuOverCycle)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
 
 }  // namespace
 
