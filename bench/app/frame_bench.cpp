@@ -46,23 +46,11 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void beginFrame() {
-    glutMainLoopEvent();
-    glViewport(0, 0, ofGetWidth(), ofGetHeight());
-    ofClearToBackground();
-    ofSetupScreen();
-}
-
-void endFrame() {
-    glutSwapBuffers();
-    glFinish();
-}
-
 testApp& piece() {
     static testApp* app = [] {
         static ofAppGlutWindow window;
         ofSetupOpenGL(&window, 1280, 800, OF_WINDOW);
-    glutDisplayFunc([] {});  // frames are drawn by hand; GLUT only needs a callback to map the window
+        glutDisplayFunc([] {});  // frames are drawn by hand; GLUT only needs a callback to map the window
         if (chdir(VESKA_SOURCE_DIR) != 0) std::abort();  // the recordings are in data/
         for (int i = 0; i < 20; ++i) {
             glutMainLoopEvent();
@@ -79,6 +67,18 @@ testApp& piece() {
 constexpr int kCycle = 819;
 
 #ifndef VESKA_NULL_SURFACE_GL
+void beginFrame() {
+    glutMainLoopEvent();
+    glViewport(0, 0, ofGetWidth(), ofGetHeight());
+    ofClearToBackground();
+    ofSetupScreen();
+}
+
+void endFrame() {
+    glutSwapBuffers();
+    glFinish();
+}
+
 void BM_CycleOfFrames(benchmark::State& state) {
     testApp& app = piece();
     app.showInfo = true;  // the overlay is measured too

@@ -10,7 +10,9 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
+#include "BvhSkeleton.h"
 #include "ofAppGlutWindow.h"
 #include "ofAppRunner.h"
 #include "ofTime.h"
@@ -26,6 +28,11 @@ void writeFile(const std::string& path, const std::string& text) {
     std::ofstream out(path);
     out << text;
     if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+bool fileExists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
 }
 
 std::string handBvh(int fingers, int segments, int motionFrames) {
@@ -48,6 +55,12 @@ std::string handBvh(int fingers, int segments, int motionFrames) {
         s << "\n";
     }
     return s.str();
+}
+
+BvhSkeleton& loadSkeleton(const std::string& path) {
+    static auto* kept = new std::vector<BvhSkeleton*>;  // never destroyed: stays reachable at exit
+    kept->push_back(new BvhSkeleton(path));
+    return *kept->back();
 }
 
 void writeHands(const std::string& dir, const std::string& left, const std::string& right) {

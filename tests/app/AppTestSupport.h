@@ -6,11 +6,17 @@
 // A fresh folder below the system's temporary folder; the tests leave it behind.
 std::string makeTempDir();
 void writeFile(const std::string& path, const std::string& text);
+bool fileExists(const std::string& path);
 
 // A hand-like BVH text: a ROOT with six channels and `fingers` chains of `segments`
 // JOINTs (three rotation channels each) ending in an end site, so 1 + fingers * segments
 // joints have children; `motionFrames` motion lines whose angles vary with the frame.
 std::string handBvh(int fingers, int segments, int motionFrames);
+
+class BvhSkeleton;
+// A skeleton read from path by the real reader. Skeletons and their joints live until
+// the process ends, as in the piece: this one stays reachable from a static list.
+BvhSkeleton& loadSkeleton(const std::string& path);
 
 // Writes data/lwrist.bvh.txt and data/rwrist.bvh.txt below dir.
 void writeHands(const std::string& dir, const std::string& left, const std::string& right);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -52,11 +51,6 @@ std::string slurp(const std::string& path) {
     return s.str();
 }
 
-bool exists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
-}
-
 struct PieceRun {
     std::string dir;
     std::string status;
@@ -64,15 +58,13 @@ struct PieceRun {
     std::string png(int n) const { return dir + "/data/" + std::to_string(n) + ".png"; }
 };
 
-// Starts `program` in a fresh folder holding a copy of our recordings (`withData`) on a
-// screen of `screen` pixels, runs the xdotool words, then types Escape.
-PieceRun runProgram(const std::string& program, const std::string& screen, const std::string& xdotool,
-               bool withData = true) {
+// Starts the piece in a fresh folder holding a copy of our recordings on a screen of
+// `screen` pixels, runs the xdotool words, then types Escape.
+PieceRun runPiece(const std::string& screen, const std::string& xdotool) {
     PieceRun run;
     run.dir = makeTempDir();
-    std::string cmd = "mkdir -p '" + run.dir + "/data'";
-    if (withData) cmd += " && cp '" VESKA_DATA_DIR "'/*.bvh.txt '" + run.dir + "/data/'";
-    cmd += " && '" RUN_PIECE "' '" + program + "' '" + run.dir + "' " + screen + " " + xdotool;
+    std::string cmd = "mkdir -p '" + run.dir + "/data' && cp '" VESKA_DATA_DIR "'/*.bvh.txt '" + run.dir +
+                      "/data/' && '" RUN_PIECE "' '" VESKA_EXE "' '" + run.dir + "' " + screen + " " + xdotool;
     if (std::system(cmd.c_str()) != 0) ADD_FAILURE() << "driver failed: " << cmd;
     run.status = slurp(run.dir + "/status");
     run.output = slurp(run.dir + "/output");
@@ -182,7 +174,7 @@ int overlayInk(const Picture& p) {
 }  // namespace
 
 TEST(RunContract, ScreenshotsKeysDragAndEscape) {
-    PieceRun run = runProgram(VESKA_EXE, "1280x800",
+    PieceRun run = runPiece("1280x800",
                          kSettle + "key S sleep 1.5 key S sleep 1.5 key S sleep 1 "
                                    "mousedown 1 mousemove 600 200 sleep 0.3 mousemove 1000 200 sleep 0.5 "
                                    "mouseup 1 sleep 0.5");
@@ -192,7 +184,7 @@ TEST(RunContract, ScreenshotsKeysDragAndEscape) {
         EXPECT_EQ(p.w, 1280) << n;
         EXPECT_EQ(p.h, 800) << n;
     }
-    EXPECT_FALSE(exists(run.png(3)));
+    EXPECT_FALSE(fileExists(run.png(3)));
 
     Picture first = readPng(run.png(0)), last = readPng(run.png(2));
     expectLitShadowedForm(first);
@@ -202,7 +194,7 @@ TEST(RunContract, ScreenshotsKeysDragAndEscape) {
 }
 
 TEST(RunContract, OverlayShowsWithFAndAMousePressHidesIt) {
-    PieceRun run = runProgram(VESKA_EXE, "1280x800",
+    PieceRun run = runPiece("1280x800",
                          kSettle + "key F sleep 1 key S sleep 1 mousedown 1 mouseup 1 sleep 1 key S sleep 1");
     EXPECT_EQ(run.status, "0\n") << run.output;
     Picture shown = readPng(run.png(0)), hidden = readPng(run.png(1));
@@ -211,7 +203,7 @@ TEST(RunContract, OverlayShowsWithFAndAMousePressHidesIt) {
 }
 
 TEST(RunContract, FollowsALargerScreenFullScreen) {
-    PieceRun run = runProgram(VESKA_EXE, "1920x1080", kSettle + "key S sleep 1.5");
+    PieceRun run = runPiece("1920x1080", kSettle + "key S sleep 1.5");
     EXPECT_EQ(run.status, "0\n") << run.output;
     Picture p = readPng(run.png(0));
     ASSERT_EQ(p.w, 1920);

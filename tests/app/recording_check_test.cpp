@@ -16,7 +16,8 @@ std::string check(const std::string& leftBvh, const std::string& rightBvh, bool 
     Pair p;
     writeFile(p.left, leftBvh);
     if (writeRight) writeFile(p.right, rightBvh);
-    BvhSkeleton l(p.left), r(p.right);
+    BvhSkeleton& l = loadSkeleton(p.left);
+    BvhSkeleton& r = loadSkeleton(p.right);
     std::string fault = recordingFault(l, p.left, r, p.right, 42, 819);
     // Name the file by its role so the expectations stay readable.
     for (auto [path, role] : {std::pair{p.left, "LEFT"}, std::pair{p.right, "RIGHT"}}) {

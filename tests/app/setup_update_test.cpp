@@ -2,8 +2,6 @@
 // in a GLUT window with fixture recordings and the test clock.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "AppTestSupport.h"
 #include "ofAppRunner.h"
 #include "ofTime.h"
@@ -23,10 +21,6 @@ protected:
         testClockMillis = 0;
         writeHands(dir, handBvh(5, 4, 819), handBvh(5, 4, 819));
         app.setup();
-    }
-    bool exists(const std::string& path) {
-        struct stat st;
-        return stat(path.c_str(), &st) == 0;
     }
 };
 
@@ -157,17 +151,17 @@ TEST_F(AppTest, UpperCaseFTogglesTheOverlayAndOtherKeysDoNothing) {
     EXPECT_TRUE(app.showInfo);
     app.keyPressed('F');
     EXPECT_FALSE(app.showInfo);
-    EXPECT_FALSE(exists("data/0.png"));
+    EXPECT_FALSE(fileExists("data/0.png"));
 }
 
 TEST_F(AppTest, UpperCaseSSavesNumberedScreenshots) {
     app.keyPressed('s');
-    EXPECT_FALSE(exists("data/0.png"));
+    EXPECT_FALSE(fileExists("data/0.png"));
     app.keyPressed('S');
     app.keyPressed('S');
-    EXPECT_TRUE(exists("data/0.png"));
-    EXPECT_TRUE(exists("data/1.png"));
-    EXPECT_FALSE(exists("data/2.png"));
+    EXPECT_TRUE(fileExists("data/0.png"));
+    EXPECT_TRUE(fileExists("data/1.png"));
+    EXPECT_FALSE(fileExists("data/2.png"));
 }
 
 TEST_F(AppTest, MousePressHidesTheOverlayAndStartsADrag) {

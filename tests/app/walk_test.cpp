@@ -1,18 +1,16 @@
 // The skeleton walk: forward kinematics of BVH fixtures loaded through the real reader.
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "AppTestSupport.h"
 #include "BvhSkeleton.h"
 #include "testApp.h"
 
 namespace {
 
-std::unique_ptr<BvhSkeleton> load(const std::string& bvh) {
+BvhSkeleton& load(const std::string& bvh) {
     std::string path = makeTempDir() + "/fixture.bvh";
     writeFile(path, bvh);
-    return std::make_unique<BvhSkeleton>(path);
+    return loadSkeleton(path);
 }
 
 // The fields the walk reads and writes, as set-up leaves them.
@@ -120,10 +118,10 @@ void expectIdentityStackOnly(const testApp& app) {
 }  // namespace
 
 TEST(SkeletonWalk, RootPositionIsOffsetPlusFrameTranslation) {
-    auto hand = load(kMovedRoot);
+    BvhSkeleton& hand = load(kMovedRoot);
     Walker w;
     w.app.frameIndex = 2;
-    w.walk(*hand);
+    w.walk(hand);
     EXPECT_EQ(w.app.jointCount, 1);  // the end site gives no entry
     EXPECT_FLOAT_EQ(w.pos[0].x, 11);
     EXPECT_FLOAT_EQ(w.pos[0].y, 22);
@@ -132,9 +130,9 @@ TEST(SkeletonWalk, RootPositionIsOffsetPlusFrameTranslation) {
 }
 
 TEST(SkeletonWalk, ChildFollowsParentRotation) {
-    auto hand = load(kTurnedRoot);
+    BvhSkeleton& hand = load(kTurnedRoot);
     Walker w;
-    w.walk(*hand);
+    w.walk(hand);
     ASSERT_EQ(w.app.jointCount, 2);
     EXPECT_NEAR(w.pos[1].x, 0, 1e-6);
     EXPECT_NEAR(w.pos[1].y, 1, 1e-6);
@@ -144,9 +142,9 @@ TEST(SkeletonWalk, ChildFollowsParentRotation) {
 }
 
 TEST(SkeletonWalk, SiblingsStartFromTheParentAndBareJointsGiveNoEntry) {
-    auto hand = load(kSiblings);
+    BvhSkeleton& hand = load(kSiblings);
     Walker w;
-    w.walk(*hand);
+    w.walk(hand);
     ASSERT_EQ(w.app.jointCount, 3);  // r, a, b: "bare" has no nested node
     EXPECT_FLOAT_EQ(w.pos[1].x, 1);
     EXPECT_NEAR(w.pos[1].y, 0, 1e-6);
@@ -158,15 +156,15 @@ TEST(SkeletonWalk, SiblingsStartFromTheParentAndBareJointsGiveNoEntry) {
 }
 
 TEST(SkeletonWalk, EachHandStartsFromTheIdentityAndLeavesTheStackAsFound) {
-    auto left = load(kTurnedRoot);
-    auto right = load(kMovedRoot);
+    BvhSkeleton& left = load(kTurnedRoot);
+    BvhSkeleton& right = load(kMovedRoot);
     Walker alone;
-    alone.walk(*right);
+    alone.walk(right);
 
     Walker w;
-    w.walk(*left);
+    w.walk(left);
     expectIdentityStackOnly(w.app);
-    w.walk(*right);
+    w.walk(right);
     expectIdentityStackOnly(w.app);
     ASSERT_EQ(w.app.jointCount, 3);
     EXPECT_EQ(w.pos[2].x, alone.pos[0].x);
@@ -176,11 +174,11 @@ TEST(SkeletonWalk, EachHandStartsFromTheIdentityAndLeavesTheStackAsFound) {
 }
 
 TEST(SkeletonWalk, EntriesPastTheVisitedJointsKeepTheirValues) {
-    auto hand = load(kTurnedRoot);
+    BvhSkeleton& hand = load(kTurnedRoot);
     Walker w;
     w.pos[2] = ofPoint(7, 8, 9);
     w.depth[2] = 5;
-    w.walk(*hand);
+    w.walk(hand);
     EXPECT_EQ(w.pos[2].x, 7);
     EXPECT_EQ(w.pos[2].z, 9);
     EXPECT_EQ(w.depth[2], 5);
