@@ -2,6 +2,7 @@
 
 #include <GL/glut.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -312,6 +313,10 @@ void testApp::beginShadowPass() {
     glDisable(GL_CULL_FACE);
     glDisable(GL_COLOR_MATERIAL);
     // The surface is all this frame has drawn, so any depth below the cleared 1.0 is the form.
+    // Until the window covers the screen, the read-back leaves the part of the screen
+    // outside it unwritten: that part is made empty first, so it casts no shadow.
+    if (ofGetWidth() < screenW || ofGetHeight() < screenH)
+        std::fill(depthBuffer, depthBuffer + depthSize, 1.0f);
     glReadPixels(0, 0, screenW, screenH, GL_DEPTH_COMPONENT, GL_FLOAT, depthBuffer);
     setBlendMode(1, 5);
 }

@@ -2,7 +2,10 @@
 // force, the blend tables and the shadow mask of a real surface.
 #include <gtest/gtest.h>
 
-#include <GL/glut.h>
+#include <GL/freeglut.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include "AppTestSupport.h"
 #include "ofAppRunner.h"
@@ -108,4 +111,24 @@ TEST_F(DrawTest, ShadowMaskCoversTheFormAndNothingElse) {
     EXPECT_EQ(app.lumAlpha[2 * centre], blurred[centre]);
     EXPECT_EQ(app.lumAlpha[2 * centre + 1], blurred[centre]);
     EXPECT_EQ(app.lumAlpha[0], 0);
+}
+
+TEST_F(DrawTest, ScreenOutsideASmallerWindowCastsNoShadow) {
+    glutReshapeWindow(640, 400);
+    for (int i = 0; i < 50 && ofGetWidth() != 640; ++i) {
+        glutMainLoopEvent();
+        usleep(10000);
+    }
+    ASSERT_EQ(ofGetWidth(), 640);
+    frame();  // Mesa takes the new drawable size at this frame's swap
+    // The read-back writes only the window's pixels; the rest holds what set-up left, 0.
+    std::fill(app.depthBuffer, app.depthBuffer + app.depthSize, 0.0f);
+    frame();
+    int w = app.smallW, h = app.smallH;
+    // Samples above and right of the window's 640 x 400 pixels lie outside it.
+    for (int y = 400 / 8 + 1; y < h; ++y)
+        for (int x = 0; x < w; ++x) ASSERT_EQ(app.mask[y * w + x], 0) << x << "," << y;
+    for (int y = 0; y < h; ++y)
+        for (int x = 640 / 8 + 1; x < w; ++x) ASSERT_EQ(app.mask[y * w + x], 0) << x << "," << y;
+    EXPECT_EQ(app.mask[(200 / 8) * w + 320 / 8], 255);  // the form in the window's centre
 }
