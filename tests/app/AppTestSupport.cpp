@@ -104,3 +104,11 @@ void useTestClock() {
         return testClockMillis;
     });
 }
+
+void PieceTest::SetUp() {
+    openTestWindow();
+    useTestClock();
+    testClockMillis = 0;
+    writeHands(dir, handBvh(5, 4, 819), handBvh(5, 4, 819));
+    app.setup();
+}

@@ -1,7 +1,11 @@
 #pragma once
 // Helpers of the application tests: temporary folders, BVH fixtures read through the
 // real reader, a GLUT window for the tests that need a GL context, a controllable clock.
+#include <gtest/gtest.h>
+
 #include <string>
+
+#include "testApp.h"
 
 // A fresh folder below the system's temporary folder; the tests leave it behind.
 std::string makeTempDir();
@@ -38,3 +42,14 @@ void openTestWindow();
 extern int testClockMillis;
 extern int testClockReads;
 void useTestClock();
+
+// The application after set-up, in the test window, in a fresh working folder with two
+// fixture hands (21 joints with children and 819 motion frames each), on the test clock at 0.
+class PieceTest : public ::testing::Test {
+protected:
+    std::string dir = makeTempDir();
+    ScopedCwd cwd{dir};
+    testApp app;
+
+    void SetUp() override;
+};

@@ -14,18 +14,10 @@
 
 namespace {
 
-class DrawTest : public ::testing::Test {
+class DrawTest : public PieceTest {
 protected:
-    std::string dir = makeTempDir();
-    ScopedCwd cwd{dir};
-    testApp app;
-
     void SetUp() override {
-        openTestWindow();
-        useTestClock();
-        testClockMillis = 0;
-        writeHands(dir, handBvh(5, 4, 819), handBvh(5, 4, 819));
-        app.setup();
+        PieceTest::SetUp();
         app.update();
     }
     // What the display callback does around draw().

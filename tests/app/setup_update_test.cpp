@@ -9,20 +9,7 @@
 
 namespace {
 
-class AppTest : public ::testing::Test {
-protected:
-    std::string dir = makeTempDir();
-    ScopedCwd cwd{dir};
-    testApp app;
-
-    void SetUp() override {
-        openTestWindow();
-        useTestClock();
-        testClockMillis = 0;
-        writeHands(dir, handBvh(5, 4, 819), handBvh(5, 4, 819));
-        app.setup();
-    }
-};
+using AppTest = PieceTest;
 
 bool isIdentity(const Matrix4& m) {
     for (int i = 0; i < 16; ++i)

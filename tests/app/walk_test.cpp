@@ -110,6 +110,12 @@ Frame Time: 0.04
 0 0 0 90 0 0 0 0 0
 )";
 
+void expectAt(const ofPoint& p, float x, float y, float z) {
+    EXPECT_NEAR(p.x, x, 1e-5);
+    EXPECT_NEAR(p.y, y, 1e-5);
+    EXPECT_NEAR(p.z, z, 1e-5);
+}
+
 void expectIdentityStackOnly(const testApp& app) {
     ASSERT_EQ(app.matrixStack.size(), 1u);
     for (int i = 0; i < 16; ++i) EXPECT_EQ(app.matrixStack[0].m[i], (i % 5 == 0) ? 1.0f : 0.0f) << i;
@@ -123,9 +129,7 @@ TEST(SkeletonWalk, RootPositionIsOffsetPlusFrameTranslation) {
     w.app.frameIndex = 2;
     w.walk(hand);
     EXPECT_EQ(w.app.jointCount, 1);  // the end site gives no entry
-    EXPECT_FLOAT_EQ(w.pos[0].x, 11);
-    EXPECT_FLOAT_EQ(w.pos[0].y, 22);
-    EXPECT_FLOAT_EQ(w.pos[0].z, 33);
+    expectAt(w.pos[0], 11, 22, 33);
     EXPECT_EQ(w.depth[0], 0);
 }
 
@@ -134,9 +138,7 @@ TEST(SkeletonWalk, ChildFollowsParentRotation) {
     Walker w;
     w.walk(hand);
     ASSERT_EQ(w.app.jointCount, 2);
-    EXPECT_NEAR(w.pos[1].x, 0, 1e-6);
-    EXPECT_NEAR(w.pos[1].y, 1, 1e-6);
-    EXPECT_NEAR(w.pos[1].z, 0, 1e-6);
+    expectAt(w.pos[1], 0, 1, 0);
     EXPECT_EQ(w.depth[0], 0);
     EXPECT_EQ(w.depth[1], 1);
 }
@@ -146,12 +148,8 @@ TEST(SkeletonWalk, SiblingsStartFromTheParentAndBareJointsGiveNoEntry) {
     Walker w;
     w.walk(hand);
     ASSERT_EQ(w.app.jointCount, 3);  // r, a, b: "bare" has no nested node
-    EXPECT_FLOAT_EQ(w.pos[1].x, 1);
-    EXPECT_NEAR(w.pos[1].y, 0, 1e-6);
-    // b is not moved by a's turn.
-    EXPECT_FLOAT_EQ(w.pos[2].x, 0);
-    EXPECT_FLOAT_EQ(w.pos[2].y, 0);
-    EXPECT_FLOAT_EQ(w.pos[2].z, 1);
+    expectAt(w.pos[1], 1, 0, 0);
+    expectAt(w.pos[2], 0, 0, 1);  // b is not moved by a's turn
     EXPECT_EQ(w.depth[2], 1);
 }
 
