@@ -1,5 +1,7 @@
 #include "BvhSkeleton.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -99,11 +101,20 @@ bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-// Reads the whole file; false on a read error.
+// Reads the whole file; false on a read error. The text is read into place, sized
+// from the length of a regular file (other kinds report lengths that mean nothing
+// here) and grown for whatever follows.
 bool readAll(std::FILE* file, std::string& text) {
-    char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+    struct stat info {};
+    const bool regular = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode);
+    text.resize(regular ? static_cast<size_t>(info.st_size) + 1 : 4096);
+    size_t used = 0;
+    for (;;) {
+        used += std::fread(&text[used], 1, text.size() - used, file);
+        if (used < text.size()) break;
+        text.resize(text.size() * 2);
+    }
+    text.resize(used);
     return !std::ferror(file);
 }
 

@@ -43,6 +43,13 @@ TEST(BvhLoader, MissingFileWritesOnlyTheNotFoundLine) {
     EXPECT_EQ(loaded.skeleton->frameTime, 0.0f);
 }
 
+// A path that opens but cannot be read (a folder) leaves an empty skeleton and says so.
+TEST(BvhLoader, UnreadableFileLeavesAnEmptySkeleton) {
+    LoadedFile loaded = loadPath(::testing::TempDir());
+    EXPECT_EQ(loaded.output, found(loaded.path) + "File \"" + loaded.path + "\" could not be read; skeleton left empty.\n");
+    EXPECT_EQ(loaded.skeleton->root, nullptr);
+}
+
 // Two motion lines: the found line and the statistics byte for byte, and the tree.
 TEST(BvhLoader, TwoLineFileGivesTreeAndStatistics) {
     LoadedFile loaded = loadText(twoLines);
