@@ -75,9 +75,9 @@ constexpr int flexSwellCycles = 2;
 constexpr double flexSwell = 0.35;
 
 // Flexion of the knuckle, the middle and the last finger joint: least and range.
-constexpr double knuckleFlex[2] = {10.0, 50.0};
-constexpr double middleFlex[2] = {12.0, 60.0};
-constexpr double lastFlex[2] = {6.0, 40.0};
+constexpr double knuckleFlex[2] = {5.0, 40.0};
+constexpr double middleFlex[2] = {8.0, 50.0};
+constexpr double lastFlex[2] = {4.0, 32.0};
 // Cupping of the palm at the metacarpal bases, per finger (thumb unused).
 constexpr double cupFlex[fingerCount] = {0.0, 0.0, 0.0, 3.0, 6.0};
 
