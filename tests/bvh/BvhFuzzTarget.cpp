@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& path = scratchPath();
     std::FILE* file = std::fopen(path.c_str(), "wb");
     require(file != nullptr);
-    require(std::fwrite(data, 1, size, file) == size);
+    require(size == 0 || std::fwrite(data, 1, size, file) == size);
     std::fclose(file);
 
     Silence silence;
