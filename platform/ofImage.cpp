@@ -42,7 +42,9 @@ void ofSaveScreen(const std::string& filename) {
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glPixelStorei(GL_PACK_SKIP_ROWS, 0);
     glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
-    glReadBuffer(GL_FRONT);  // what the screen shows: the last swapped frame
+    // The back buffer: Mesa's software drivers swap by copying, so between frames it
+    // still holds the frame the screen shows, while their front buffer reads as black.
+    glReadBuffer(GL_BACK);
     glReadPixels(0, 0, w, h, order, GL_UNSIGNED_BYTE, FreeImage_GetBits(image));
     glPopAttrib();
     glPopClientAttrib();
