@@ -7,9 +7,14 @@
 
 #include <GL/freeglut.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 ofAppGlutWindow::ofAppGlutWindow()
     : mode(OF_WINDOW), requestedWidth(0), requestedHeight(0), fullScreenDone(false) {}
@@ -123,6 +128,24 @@ void installCallbacks() {
     glutReshapeFunc(onReshape);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Mesa unloads its driver when the display closes at exit, before LeakSanitizer
+// reports; the driver's own allocations then show as "<unknown module>" and the
+// suppressions for it (tests/lsan.supp) cannot match. A sanitizer build therefore
+// pins every library loaded so far, the driver among them, until the process ends.
+int collectLibrary(dl_phdr_info* info, size_t, void* names) {
+    if (info->dlpi_name && info->dlpi_name[0]) static_cast<std::vector<std::string>*>(names)->push_back(info->dlpi_name);
+    return 0;
+}
+void keepLibrariesLoaded() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(collectLibrary, &names);
+    for (const std::string& name : names) dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+}
+#else
+void keepLibrariesLoaded() {}
+#endif
+
 }  // namespace
 
 void ofSetupOpenGL(ofAppGlutWindow* window, int w, int h, int screenMode) {
@@ -148,6 +171,7 @@ void ofSetupOpenGL(ofAppGlutWindow* window, int w, int h, int screenMode) {
         glutCreateWindow("");
     }
     ofSetDrawingDefaults();
+    keepLibrariesLoaded();
 }
 
 void ofRunApp(ofBaseApp* app) {

@@ -231,6 +231,10 @@ struct TextureCase {
     bool rowsUp;      // texel row 0 at the bottom of the window
 };
 
+void PrintTo(const TextureCase& c, std::ostream* os) {
+    *os << (c.rectangleAllowed ? "rectangle allowed" : "powers of two") << ", y " << c.y << ", h " << c.h;
+}
+
 class TextureDraw : public testing::TestWithParam<TextureCase> {};
 
 TEST_P(TextureDraw, UploadsFromTheOriginAndDrawsRowZeroAlongY) {

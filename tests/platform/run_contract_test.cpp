@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +34,7 @@ public:
         std::string fd = std::to_string(fds[1]);
         pid = fork();
         if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);  // no stray server if the test dies
             close(fds[0]);
             int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 2);
@@ -80,6 +82,7 @@ public:
         if (pipe(in) != 0 || pipe(out) != 0) return;
         pid = fork();
         if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             dup2(in[0], 0);
             dup2(out[1], 1);
             close(in[1]);
