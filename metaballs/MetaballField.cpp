@@ -1,0 +1,213 @@
+#include "MetaballField.h"
+
+#include "ofMath.h"
+#include "ofTime.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef METABALLS_COUNT_EVALUATIONS
+// Test builds count field evaluations to show that the per-frame cache works.
+long long metaballEnergyEvaluations = 0;
+#endif
+
+namespace {
+
+constexpr float energyDistanceFloor = 0.0001f;
+constexpr int bufferCapacity = 60000;  // stays below 65536: indices are 16 bits
+
+// One draw of the process-wide generator, uniform in 0..32767 whatever RAND_MAX is
+// (the top 15 bits of rand()).
+static_assert((RAND_MAX + 1ull) % 32768 == 0, "RAND_MAX + 1 must be a multiple of 32768");
+int draw() {
+    return int(unsigned(std::rand()) / unsigned((RAND_MAX + 1ull) / 32768));
+}
+
+float drawUnit() { return float(draw() / 32767.0); }                      // [0, 1]
+float drawGoalComponent() { return float((2.0 * draw() / 32767.0 - 1.0) * 0.5); }  // [-0.5, 0.5]
+
+// NaN passes ofClamp unchanged and would later index outside the grid; it becomes the
+// cube's centre instead.
+float clampCoordinate(float c, float lo, float hi) {
+    return ofClamp(std::isnan(c) ? 0.0f : c, lo, hi);
+}
+
+}  // namespace
+
+MetaballField::MetaballField(int numBalls)
+    : level(100.0f),
+      numBalls(numBalls < 0 ? 0 : numBalls > maxBalls ? maxBalls : numBalls),
+      openCount(0),
+      openCapacity(32),
+      openVoxels(new int[3 * 32]),
+      gridSize(0),
+      pointsPerAxis(0),
+      voxelSize(0),
+      energy(nullptr),
+      pointDone(nullptr),
+      voxelState(nullptr),
+      maxVertices(0),
+      maxIndices(0),
+      numVertices(0),
+      numIndices(0),
+      vertices(nullptr),
+      indices(nullptr) {
+    std::srand(unsigned(ofGetElapsedTimeMillis()));
+    for (int i = 0; i < this->numBalls; ++i) {
+        Metaball& b = balls[i];
+        for (int a = 0; a < 3; ++a) b.pos[a] = b.vel[a] = 0;
+        for (int a = 0; a < 3; ++a) b.goal[a] = drawGoalComponent();
+        b.timer = drawUnit();
+        b.strength = 1.0f;
+    }
+}
+
+MetaballField::~MetaballField() {
+    delete[] openVoxels;
+    delete[] energy;
+    delete[] pointDone;
+    delete[] voxelState;
+    delete[] vertices;
+    delete[] indices;
+}
+
+void MetaballField::setGridSize(int n) {
+    gridSize = n;
+    voxelSize = float(2.0 / n);
+    pointsPerAxis = n + 1;
+
+    const long long points = (long long)pointsPerAxis * pointsPerAxis * pointsPerAxis;
+    const long long voxels = (long long)n * n * n;
+    delete[] energy;
+    delete[] pointDone;
+    delete[] voxelState;
+    energy = new float[points];
+    pointDone = new std::uint8_t[points];
+    voxelState = new std::uint8_t[voxels];
+
+    maxVertices = maxIndices = bufferCapacity;
+    delete[] vertices;
+    delete[] indices;
+    vertices = new BlobVertex[maxVertices];
+    std::memset(vertices, 0, sizeof(BlobVertex) * maxVertices);
+    indices = new std::uint16_t[maxIndices];
+    std::memset(indices, 0, sizeof(std::uint16_t) * maxIndices);
+}
+
+void MetaballField::setBalls(int count, const ofPoint* positions, const float* strengths) {
+    if (count > numBalls) return;
+    setBallPositions(count, positions);
+    for (int i = 0; i < count; ++i) {
+        // NaN fails the comparison and is stored as 0 too.
+        balls[i].strength = strengths[i] > 0 ? strengths[i] : 0.0f;
+    }
+}
+
+void MetaballField::setBallPositions(int count, const ofPoint* positions) {
+    if (count > numBalls) return;
+    const float lo = voxelSize - 1.0f;
+    const float hi = 1.0f - voxelSize;
+    for (int i = 0; i < count; ++i) {
+        Metaball& b = balls[i];
+        b.pos[0] = clampCoordinate(positions[i].x, lo, hi);
+        b.pos[1] = clampCoordinate(positions[i].y, lo, hi);
+        b.pos[2] = clampCoordinate(positions[i].z, lo, hi);
+        b.vel[0] = b.vel[1] = b.vel[2] = 0;
+    }
+}
+
+int MetaballField::getNumBalls() { return numBalls; }
+
+void MetaballField::animate(float dt) {
+    const float lo = voxelSize - 1.0f;
+    const float hi = 1.0f - voxelSize;
+    for (int i = 0; i < numBalls; ++i) {
+        Metaball& b = balls[i];
+        for (int a = 0; a < 3; ++a) b.pos[a] = float(b.pos[a] + double(dt) * b.vel[a]);
+
+        b.timer = float(double(b.timer) - dt);
+        if (b.timer < 0) {
+            b.timer = drawUnit();
+            for (int a = 0; a < 3; ++a) b.goal[a] = drawGoalComponent();
+        }
+
+        double d[3];
+        for (int a = 0; a < 3; ++a) d[a] = double(b.goal[a]) - b.pos[a];
+        const double dist = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        // A ball sitting on its goal has no direction to steer in; it keeps its velocity.
+        if (dist > 0) {
+            const double k = 0.1f * double(dt) / dist;
+            for (int a = 0; a < 3; ++a) b.vel[a] = float(b.vel[a] + d[a] * k);
+        }
+
+        const double speed2 = double(b.vel[0]) * b.vel[0] + double(b.vel[1]) * b.vel[1] +
+                              double(b.vel[2]) * b.vel[2];
+        if (speed2 > 0.04f) {
+            const double k = 0.2f / std::sqrt(speed2);
+            for (int a = 0; a < 3; ++a) b.vel[a] = float(b.vel[a] * k);
+        }
+
+        for (int a = 0; a < 3; ++a) {
+            if (b.pos[a] < lo) {
+                b.pos[a] = lo;
+                b.vel[a] = 0;
+            }
+            if (b.pos[a] > hi) {
+                b.pos[a] = hi;
+                b.vel[a] = 0;
+            }
+        }
+    }
+}
+
+int MetaballField::worldToVoxel(float c) {
+    return int((double(c) + 1.0) / voxelSize + 0.5);
+}
+
+float MetaballField::fieldEnergy(float x, float y, float z) {
+#ifdef METABALLS_COUNT_EVALUATIONS
+    ++metaballEnergyEvaluations;
+#endif
+    double sum = 0;
+    for (int i = 0; i < numBalls; ++i) {
+        const Metaball& b = balls[i];
+        const double dx = double(b.pos[0]) - x;
+        const double dy = double(b.pos[1]) - y;
+        const double dz = double(b.pos[2]) - z;
+        double d2 = dx * dx + dy * dy + dz * dz;
+        if (d2 < energyDistanceFloor) d2 = energyDistanceFloor;
+        sum += b.strength / d2;
+    }
+    return float(sum);
+}
+
+void MetaballField::computeNormal(BlobVertex& vertex) {
+    // Scalars rather than small arrays keep the sums in registers: this loop, one
+    // division per ball and vertex, is most of the time a tracked frame takes.
+    const double px = vertex.pos[0], py = vertex.pos[1], pz = vertex.pos[2];
+    double nx = 0, ny = 0, nz = 0;
+    for (int i = 0; i < numBalls; ++i) {
+        const Metaball& b = balls[i];
+        const double dx = px - b.pos[0];
+        const double dy = py - b.pos[1];
+        const double dz = pz - b.pos[2];
+        const double r2 = dx * dx + dy * dy + dz * dz;
+        // On a ball's centre that ball's gradient is undefined (and by symmetry has no
+        // direction); leave it out rather than spread inf * 0 = NaN into the normal.
+        if (r2 == 0) continue;
+        const float w = float(2.0 * b.strength / (r2 * r2));
+        nx += w * dx;
+        ny += w * dy;
+        nz += w * dz;
+    }
+    const float len = float(std::sqrt(nx * nx + ny * ny + nz * nz));
+    if (len > 0) {
+        nx /= len;
+        ny /= len;
+        nz /= len;
+    }
+    vertex.normal[0] = float(nx);
+    vertex.normal[1] = float(ny);
+    vertex.normal[2] = float(nz);
+}

@@ -1,0 +1,87 @@
+#pragma once
+// MetaballField: up to 64 weighted balls in the cube [-1, 1]^3 and the iso-surface of
+// their energy, drawn by marching cubes with surface tracking.
+//
+// Energy at a point: sum over balls 0..numBalls-1 of strength / max(d^2, 0.0001).
+// A point is inside when its energy is strictly above level (100).
+// Grid: n = gridSize voxels per axis; grid point (i, j, k), 0 <= i, j, k <= n, lies at
+// (i, j, k) * voxelSize - 1. energy/pointDone hold point (i, j, k) at i + P*(j + P*k),
+// P = pointsPerAxis = n + 1; voxelState holds voxel (x, y, z) at x + n*(y + n*z).
+// Grid points with a coordinate <= 1 or >= n count as energy 0, which closes every
+// surface off inside the grid.
+//
+// Calling order: constructor, setGridSize(n) once (n >= 2), buildNeighbourTable()
+// (CubeTables.h) once, then per frame setBalls(...) and render() with a GL context
+// current. render() draws triangles in field coordinates, wound counter-clockwise
+// seen from outside, under whatever transform and lighting the caller set.
+// Everything is allocated in setGridSize; a frame only reuses it, except that the
+// voxel queue doubles when a frame needs more room than any frame before.
+//
+// Input: counts above numBalls are ignored, positions are clamped to
+// [voxelSize - 1, 1 - voxelSize] (a NaN coordinate is stored as 0), negative or NaN
+// strengths are stored as 0. A field asked for more than 64 balls holds 64.
+
+#include "BlobVertex.h"
+#include "Metaball.h"
+#include "ofPoint.h"
+
+#include <cstdint>
+
+class MetaballField {
+public:
+    static constexpr int maxBalls = 64;
+    // voxelState values.
+    static constexpr std::uint8_t voxelUnreached = 0;
+    static constexpr std::uint8_t voxelPolygonised = 1;
+    static constexpr std::uint8_t voxelQueued = 2;
+
+    explicit MetaballField(int numBalls);
+    ~MetaballField();
+    MetaballField(const MetaballField&) = delete;
+    MetaballField& operator=(const MetaballField&) = delete;
+
+    // Sets n voxels per axis and allocates grids and buffers (releasing earlier ones).
+    void setGridSize(int n);
+    // Balls 0..count-1 take the positions (clamped), strengths and zero velocity.
+    void setBalls(int count, const ofPoint* positions, const float* strengths);
+    // setBalls without the strengths.
+    void setBallPositions(int count, const ofPoint* positions);
+    int getNumBalls();
+    // Moves every ball toward its goal, speed at most 0.2 per unit of dt.
+    void animate(float dt);
+
+    // Index of the grid point nearest to coordinate c (halves up), for c >= -1.
+    int worldToVoxel(float c);
+    float fieldEnergy(float x, float y, float z);
+    // Sets vertex.normal from vertex.pos: the unit vector along minus the gradient.
+    void computeNormal(BlobVertex& vertex);
+
+    // Polygonises voxel (x, y, z), each in 0..n-1, draws its triangles and returns its
+    // case index.
+    int polygonizeVoxel(int x, int y, int z);
+    // Draws the whole surface, tracked from each ball of positive strength.
+    void render();
+    // Queues the face neighbours that faceNeighbourTable[caseIndex] names.
+    void queueNeighbours(int caseIndex, int x, int y, int z);
+    // Queues voxel (x, y, z) unless it is polygonised or already queued.
+    void queueVoxel(int x, int y, int z);
+
+    float level;
+    int numBalls;
+    Metaball balls[maxBalls];
+    int openCount;
+    int openCapacity;
+    int* openVoxels;  // openCapacity (x, y, z) triples; the last queued is taken first
+    int gridSize;
+    int pointsPerAxis;
+    float voxelSize;
+    float* energy;              // (n + 1)^3, valid where pointDone is 1
+    std::uint8_t* pointDone;    // (n + 1)^3, 1 where energy holds this frame's value
+    std::uint8_t* voxelState;   // n^3: voxelUnreached, voxelQueued or voxelPolygonised
+    int maxVertices;
+    int maxIndices;
+    int numVertices;
+    int numIndices;
+    BlobVertex* vertices;       // maxVertices; one voxel's vertices at a time
+    std::uint16_t* indices;     // maxIndices; three per triangle
+};

@@ -1,0 +1,262 @@
+// Surface tracking: render() draws what a sweep of the whole grid draws, each voxel once.
+
+#include "CubeTables.h"
+#include "FieldScenes.h"
+#include "GlRecorder.h"
+#include "RecordedTriangles.h"
+#include "MetaballField.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <ostream>
+#include <set>
+
+extern long long metaballEnergyEvaluations;
+
+namespace {
+
+void recordEverything() {
+    glRecorder.keepCalls = true;
+    glRecorder.dropEmptyPairs = false;
+    glRecorder.clear();
+}
+
+// Voxels that hold surface (neither wholly inside nor outside) among those polygonised.
+std::set<int> polygonisedSurfaceVoxels(const MetaballField& field) {
+    std::set<int> voxels;
+    const int n = field.gridSize;
+    for (int z = 0; z < n; ++z) {
+        for (int y = 0; y < n; ++y) {
+            for (int x = 0; x < n; ++x) {
+                if (field.voxelState[x + n * (y + n * z)] != MetaballField::voxelPolygonised) continue;
+                const int c = cachedCaseIndex(field, x, y, z);
+                if (c != 0 && c != 255) voxels.insert(x + n * (y + n * z));
+            }
+        }
+    }
+    return voxels;
+}
+
+std::vector<std::vector<float>> sortedBlocks(const std::vector<GlCall>& calls) {
+    std::vector<std::vector<float>> blocks = recordedTriangleBlocks(calls);
+    std::sort(blocks.begin(), blocks.end());
+    return blocks;
+}
+
+}  // namespace
+
+// Names the scene in test output instead of dumping its bytes.
+void PrintTo(const BallScene& scene, std::ostream* out) { *out << scene.name; }
+
+namespace {
+
+class TrackingScene : public ::testing::TestWithParam<BallScene> {};
+
+}  // namespace
+
+TEST_P(TrackingScene, RenderDrawsWhatAFullSweepDraws) {
+    const BallScene& scene = GetParam();
+    MetaballField field(int(scene.positions.size()));
+    loadScene(field, scene);
+
+    recordEverything();
+    const long long evaluationsBefore = metaballEnergyEvaluations;
+    field.render();
+    const long long evaluations = metaballEnergyEvaluations - evaluationsBefore;
+    const std::vector<GlCall> tracked = glRecorder.calls;
+
+    // One glBegin/glEnd pair per polygonised voxel and the final empty pair: as many
+    // polygonisations as voxels marked polygonised, so none was done twice.
+    ASSERT_GE(tracked.size(), 2u);
+    EXPECT_EQ(tracked[tracked.size() - 2].kind, GlCall::Begin);
+    EXPECT_EQ(tracked.back().kind, GlCall::End);
+    EXPECT_EQ(glRecorder.begins, polygonisedVoxelCount(field) + 1);
+    EXPECT_EQ(glRecorder.ends, glRecorder.begins);
+    EXPECT_EQ(glRecorder.vertices / 3, polygonisedTriangleCount(field));
+    EXPECT_EQ(evaluations, evaluatedPointCount(field)) << "a grid point was evaluated twice";
+    EXPECT_EQ(field.openCount, 0);
+
+    // Every vertex lies between grid coordinates 1 and n, inside the cube.
+    const float lo = gridCoordinate(1, 120);
+    for (const GlCall& call : tracked) {
+        if (call.kind != GlCall::Vertex) continue;
+        for (float c : call.v) {
+            ASSERT_GE(c, lo);
+            ASSERT_LE(c, 1.0f);
+        }
+    }
+
+    // The sweep polygonises every voxel; the voxels that hold surface, and the blocks of
+    // triangles drawn (each voxel's block, in any order), must be the same.
+    const std::set<int> trackedVoxels = polygonisedSurfaceVoxels(field);
+    glRecorder.dropEmptyPairs = true;
+    glRecorder.clear();
+    sweepAllVoxels(field);
+    const std::set<int> sweptVoxels = polygonisedSurfaceVoxels(field);
+    EXPECT_FALSE(sweptVoxels.empty());
+    EXPECT_EQ(trackedVoxels.size(), sweptVoxels.size());
+    EXPECT_TRUE(trackedVoxels == sweptVoxels) << "tracking missed or added surface voxels";
+    const auto swept = sortedBlocks(glRecorder.calls);
+    const auto drawn = sortedBlocks(tracked);
+    EXPECT_EQ(drawn.size(), swept.size());
+    EXPECT_TRUE(drawn == swept) << "tracked triangles differ from the sweep's";
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, TrackingScene, ::testing::ValuesIn(trackingScenes()),
+                         [](const auto& info) { return info.param.name; });
+
+// The scenes hold what their names promise.
+TEST(TrackingScenes, AlternatingCornersSceneHasAmbiguousVoxels) {
+    for (const BallScene& scene : trackingScenes()) {
+        if (scene.name != "alternatingCorners") continue;
+        MetaballField field(int(scene.positions.size()));
+        loadScene(field, scene);
+        recordEverything();
+        field.render();
+        EXPECT_EQ(cachedCaseIndex(field, 40, 40, 40), 1 | 32);      // face z = 0 alternates
+        EXPECT_EQ(cachedCaseIndex(field, 60, 60, 60), 1 | 4 | 32 | 128);  // every face alternates
+        EXPECT_EQ(cachedCaseIndex(field, 80, 80, 80), 1 | 64);      // opposite corners
+    }
+}
+
+TEST(SurfaceTracking, NoBallOrNoStrengthDrawsOnlyTheFinalEmptyPair) {
+    const ofPoint positions[] = {{0, 0, 0}, {0.3f, 0, 0}};
+    const float zero[] = {0.0f, -1.0f};
+    for (int count : {0, 2}) {
+        MetaballField field(count);
+        loadScene(field, {"", {positions, positions + count}, {zero, zero + count}});
+        recordEverything();
+        field.render();
+        ASSERT_EQ(glRecorder.calls.size(), 2u) << count << " balls";
+        EXPECT_EQ(glRecorder.calls[0].kind, GlCall::Begin);
+        EXPECT_EQ(glRecorder.calls[0].mode, unsigned(GL_TRIANGLES));
+        EXPECT_EQ(polygonisedVoxelCount(field), 0);
+    }
+}
+
+TEST(SurfaceTracking, SeparateBlobsAreDrawnInBallOrderEachCompletely) {
+    const BallScene scene{"", {ofPoint(0.4f, 0, 0), ofPoint(-0.4f, 0.1f, -0.1f)}, {0.3f, 0.3f}};
+    MetaballField field(2);
+    loadScene(field, scene);
+    recordEverything();
+    field.render();
+    // Ball 0 sits at +x: all its triangles come before the first of ball 1's.
+    bool secondStarted = false;
+    int firstBlob = 0, secondBlob = 0;
+    for (const GlCall& call : glRecorder.calls) {
+        if (call.kind != GlCall::Vertex) continue;
+        if (call.v[0] < 0) {
+            secondStarted = true;
+            ++secondBlob;
+        } else {
+            ASSERT_FALSE(secondStarted) << "ball 0's surface resumed after ball 1's began";
+            ++firstBlob;
+        }
+    }
+    EXPECT_GT(firstBlob, 0);
+    EXPECT_GT(secondBlob, 0);
+}
+
+// A second frame clears the cache and voxel states and draws the same again.
+TEST(SurfaceTracking, EachFrameStartsAfresh) {
+    MetaballField field(42);
+    loadScene(field, handsScene());
+    recordEverything();
+    field.render();
+    const std::vector<GlCall> first = glRecorder.calls;
+    const long long evaluations = evaluatedPointCount(field);
+    glRecorder.clear();
+    const long long before = metaballEnergyEvaluations;
+    field.render();
+    EXPECT_EQ(metaballEnergyEvaluations - before, evaluations);
+    EXPECT_EQ(glRecorder.calls.size(), first.size());
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), glRecorder.calls.begin(), [](const GlCall& a, const GlCall& b) {
+        return a.kind == b.kind && a.v[0] == b.v[0] && a.v[1] == b.v[1] && a.v[2] == b.v[2];
+    }));
+}
+
+TEST(SurfaceTracking, QueueGrowsByDoublingAndKeepsOrder) {
+    MetaballField field(0);
+    field.setGridSize(120);
+    std::fill(field.voxelState, field.voxelState + 120 * 120 * 120, MetaballField::voxelUnreached);
+    for (int i = 0; i < 100; ++i) {
+        field.queueVoxel(i + 1, (i * 7) % 118 + 1, (i * 13) % 118 + 1);
+        EXPECT_EQ(field.openCapacity, i < 32 ? 32 : i < 64 ? 64 : 128) << "after " << i + 1;
+    }
+    EXPECT_EQ(field.openCapacity, 128);
+    ASSERT_EQ(field.openCount, 100);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(field.openVoxels[3 * i], i + 1);
+        EXPECT_EQ(field.openVoxels[3 * i + 1], (i * 7) % 118 + 1);
+        EXPECT_EQ(field.openVoxels[3 * i + 2], (i * 13) % 118 + 1);
+    }
+    // Queued and polygonised voxels are not queued again.
+    field.queueVoxel(1, 1, 1);
+    field.voxelState[5 + 120 * (5 + 120 * 5)] = MetaballField::voxelPolygonised;
+    field.queueVoxel(5, 5, 5);
+    EXPECT_EQ(field.openCount, 100);
+    EXPECT_EQ(field.voxelState[1 + 120 * (1 + 120 * 1)], MetaballField::voxelQueued);
+}
+
+TEST(SurfaceTracking, NeighboursAreQueuedInBitOrder) {
+    MetaballField field(0);
+    field.setGridSize(120);
+    buildNeighbourTable();
+    std::fill(field.voxelState, field.voxelState + 120 * 120 * 120, MetaballField::voxelUnreached);
+    field.queueNeighbours(0x96, 10, 20, 30);  // every face mixed: +x, -x, +y, -y, +z, -z
+    const int expected[6][3] = {{11, 20, 30}, {9, 20, 30}, {10, 21, 30}, {10, 19, 30}, {10, 20, 31}, {10, 20, 29}};
+    ASSERT_EQ(field.openCount, 6);
+    for (int i = 0; i < 6; ++i) {
+        for (int a = 0; a < 3; ++a) EXPECT_EQ(field.openVoxels[3 * i + a], expected[i][a]) << i;
+    }
+    field.openCount = 0;
+    std::fill(field.voxelState, field.voxelState + 120 * 120 * 120, MetaballField::voxelUnreached);
+    field.queueNeighbours(1, 10, 20, 30);  // corner 0 alone: faces x = 0, y = 0, z = 0
+    ASSERT_EQ(field.openCount, 3);
+    EXPECT_EQ(field.openVoxels[0], 9);
+    EXPECT_EQ(field.openVoxels[4], 19);
+    EXPECT_EQ(field.openVoxels[8], 29);
+}
+
+// Bad input must not reach outside the grids (the sanitizer build checks the accesses).
+TEST(SurfaceTracking, BadInputStaysInsideTheGrid) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const ofPoint positions[] = {{nan, nan, nan}, {inf, -inf, nan}, {5, -5, 0.5f}, {0.2f, nan, -0.2f}};
+    const float strengths[] = {0.3f, 0.3f, nan, 0.3f};
+    MetaballField field(4);
+    loadScene(field, {"", {positions, positions + 4}, {strengths, strengths + 4}});
+    recordEverything();
+    field.render();
+    EXPECT_EQ(glRecorder.begins, polygonisedVoxelCount(field) + 1);
+    EXPECT_GT(glRecorder.vertices, 0);
+
+    // A count above the field's balls is ignored; render keeps the earlier frame's balls.
+    ofPoint many[5] = {};
+    const float ones[5] = {1, 1, 1, 1, 1};
+    field.setBalls(5, many, ones);
+    EXPECT_EQ(field.balls[2].strength, 0.0f);
+
+    // Rendering an unsized field draws nothing.
+    MetaballField unsized(3);
+    recordEverything();
+    unsized.render();
+    EXPECT_TRUE(glRecorder.calls.empty());
+}
+
+// More balls than slots: the field holds 64 and renders them.
+TEST(SurfaceTracking, FieldAskedForMoreThan64BallsRendersItsSlots) {
+    MetaballField field(80);
+    ASSERT_EQ(field.numBalls, 64);
+    std::vector<ofPoint> positions;
+    for (int i = 0; i < 64; ++i) positions.emplace_back(-0.7f + 0.02f * i, 0.1f * std::sin(i * 0.3f), 0);
+    loadScene(field, {"", positions, std::vector<float>(64, 0.05f)});
+    recordEverything();
+    field.render();
+    EXPECT_GT(glRecorder.vertices, 0);
+    EXPECT_EQ(glRecorder.vertices / 3, polygonisedTriangleCount(field));
+}
