@@ -20,5 +20,5 @@ int ofGetHeight();        // window height in pixels
 int ofGetScreenWidth();   // glutGet(GLUT_SCREEN_WIDTH)
 int ofGetScreenHeight();  // glutGet(GLUT_SCREEN_HEIGHT)
 int ofGetFrameNum();      // finished display callbacks
-float ofGetFrameRate();   // the run loop's own estimate
+float ofGetFrameRate();   // frames per second: each frame moves it a tenth toward 1 / frame time
 void ofSetWindowTitle(const std::string& title);

@@ -12,3 +12,9 @@ void ofDrawBitmapString(const std::string& text, float x, float y);
 // eye on the window centre at d = (h/2)/tan 30 degrees, near d/10, far 10 d, then
 // scale (1, -1, 1) and translate (0, -h, 0): one unit a pixel on z = 0, origin top left.
 void ofSetupScreen();
+
+// Run-loop side: the display callback clears colour and depth with this before the
+// screen set-up (colour to the background, alpha 1; depth to 1).
+void ofClearToBackground();
+// The window set-up call's drawing defaults: background (200, 200, 200), colour white.
+void ofSetDrawingDefaults();

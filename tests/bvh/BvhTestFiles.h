@@ -1,0 +1,27 @@
+#pragma once
+// Helpers for the BVH tests: write a text into a file of its own, load it, and keep
+// what the loader wrote to standard output.
+#include "BvhSkeleton.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+struct LoadedFile {
+    std::string path;
+    std::string output;  // everything written to std::cout while loading
+    std::unique_ptr<BvhSkeleton> skeleton;
+};
+
+// A path that no other test, or test process, uses.
+std::string uniqueTempPath(const std::string& stem);
+
+LoadedFile loadPath(const std::string& path);
+LoadedFile loadText(const std::string& text);
+
+// A skeleton fed token by token, for tests of the token parser: it starts idle,
+// exactly as the loader leaves it before the first token.
+std::unique_ptr<BvhSkeleton> parseTokens(const std::vector<std::string>& tokens);
+
+// The loaded tree's nodes in depth-first pre-order, end sites included.
+std::vector<const BvhJoint*> allNodes(const BvhJoint* root);

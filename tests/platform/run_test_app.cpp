@@ -1,0 +1,103 @@
+// A small application for the run-contract test: it draws a fixed asymmetric
+// pattern and logs every handler call it receives, one line each, to stdout.
+//
+// Pattern, in the screen set-up's pixels (origin top left, y down), over the
+// background (10, 20, 30):
+//   red   (255, 0, 0)  rectangle (0, 0)-(200, 100): the top-left corner
+//   green (0, 255, 0)  rectangle (0, h - 50)-(w / 2, h): the left half of the bottom edge
+//
+// Keys: S saves a frame; U saves into a folder that does not exist.
+// Set-up prints "setup" and then waits for a line on stdin, so the driver can send
+// input before the first frame.
+#include "ofMain.h"
+
+#include <GL/freeglut.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void say(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+void rectangle(float x0, float y0, float x1, float y1) {
+    glBegin(GL_QUADS);
+    glVertex2f(x0, y0);
+    glVertex2f(x1, y0);
+    glVertex2f(x1, y1);
+    glVertex2f(x0, y1);
+    glEnd();
+}
+
+class RunTestApp : public ofBaseApp {
+public:
+    ~RunTestApp() override { say("destroyed"); }
+
+    void setup() override {
+        ofBackground(10, 20, 30);
+        ofSetWindowTitle("run-test-app");
+        // A round trip to the X server, so the window exists there before the driver
+        // sends input toward it.
+        glutGet(GLUT_WINDOW_X);
+        say("setup frame %d mouse %d %d", ofGetFrameNum(), mouseX, mouseY);
+        std::string line;
+        std::getline(std::cin, line);
+    }
+
+    void update() override {
+        if (updates++ == 0) say("update frame %d", ofGetFrameNum());
+    }
+
+    void draw() override {
+        int w = ofGetWidth(), h = ofGetHeight();
+        if (ofGetFrameNum() < 2 || w != lastW || h != lastH)
+            say("draw frame %d size %d %d mouse %d %d", ofGetFrameNum(), w, h, mouseX, mouseY);
+        lastW = w;
+        lastH = h;
+        ofSetColor(0xff0000);
+        rectangle(0, 0, 200, 100);
+        ofSetColor(0x00ff00);
+        rectangle(0, h - 50, w / 2, h);
+    }
+
+    void exit() override { say("exit"); }
+    void windowResized(int w, int h) override { say("resized %d %d", w, h); }
+
+    void keyPressed(int key) override {
+        say("keyPressed %d frame %d", key, ofGetFrameNum());
+        if (key == 'S') ofSaveFrame();
+        if (key == 'U') ofSaveScreen("missing/shot.png");
+    }
+    void keyReleased(int key) override { say("keyReleased %d", key); }
+
+    void mouseMoved(int x, int y) override { say("moved %d %d mouse %d %d", x, y, mouseX, mouseY); }
+    void mouseDragged(int x, int y, int b) override { say("dragged %d %d %d mouse %d %d", x, y, b, mouseX, mouseY); }
+    void mousePressed(int x, int y, int b) override {
+        say("pressed %d %d %d mouse %d %d frame %d", x, y, b, mouseX, mouseY, ofGetFrameNum());
+    }
+    void mouseReleased(int x, int y, int b) override { say("released %d %d %d mouse %d %d", x, y, b, mouseX, mouseY); }
+    void mouseReleased() override { say("released()"); }
+
+private:
+    int updates = 0;
+    int lastW = 0, lastH = 0;
+};
+
+}  // namespace
+
+int main() {
+    ofAppGlutWindow window;
+    ofSetupOpenGL(&window, 1280, 800, OF_FULLSCREEN);
+    ofRunApp(new RunTestApp);
+    return 0;
+}
