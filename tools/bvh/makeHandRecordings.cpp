@@ -19,7 +19,7 @@ namespace {
 
 constexpr int frameCount = 819;
 constexpr const char* frameTimeText = "0.0333333";
-constexpr double unitsPerCm = 2.5;
+constexpr double unitsPerCm = 4.0;
 constexpr double pi = 3.141592653589793;
 
 // ---- Proportions, in centimetres, for the left hand (thumb toward -x). ----
@@ -36,20 +36,21 @@ struct FingerShape {
 // Long fingers: the first joint is the base of the metacarpal, the second the
 // knuckle, then the two finger joints and the tip. The thumb: a carpal base, the
 // saddle joint, the knuckle, the one finger joint and the tip. Knuckles sit about
-// 2 cm apart, as wide as a finger, so neighbouring fingers touch at rest.
+// 3.5 cm apart, wider than a real hand's, so that the piece's metaballs along
+// neighbouring fingers stay apart and the fingers read as fingers.
 constexpr FingerShape fingerShapes[fingerCount] = {
     {{-1.5, -1.5, 0.8}, {-0.9, -1.6, 0.6}, {4.4, 3.2, 2.8}},
-    {{-1.4, -3.0, 0.0}, {-1.7, -6.6, 0.0}, {4.0, 2.4, 2.2}},
-    {{-0.45, -3.0, 0.0}, {-0.55, -6.4, 0.0}, {4.5, 2.8, 2.4}},
-    {{0.45, -3.0, 0.0}, {0.55, -5.9, 0.0}, {4.2, 2.6, 2.3}},
-    {{1.3, -3.0, 0.0}, {1.6, -5.3, 0.0}, {3.3, 1.9, 2.1}},
+    {{-2.4, -3.0, 0.0}, {-3.0, -6.6, 0.0}, {4.0, 2.4, 2.2}},
+    {{-0.8, -3.0, 0.0}, {-1.0, -6.4, 0.0}, {4.5, 2.8, 2.4}},
+    {{0.8, -3.0, 0.0}, {1.0, -5.9, 0.0}, {4.2, 2.6, 2.3}},
+    {{2.3, -3.0, 0.0}, {2.8, -5.3, 0.0}, {3.3, 1.9, 2.1}},
 };
 
 // ---- Placement, in recording units. ----
 
-// Wrists 30 cm apart; wristHeight puts the mean joint position near the origin.
-constexpr double wristHalfSpacing = 15.0 * unitsPerCm;
-constexpr double wristHeight = 24.0;
+// Wrists 19.6 cm apart; wristHeight puts the mean joint position near the origin.
+constexpr double wristHalfSpacing = 9.8 * unitsPerCm;
+constexpr double wristHeight = 38.0;
 // Slow drift of the wrist: amplitude per axis and whole periods per cycle.
 constexpr double driftAmplitude[3] = {4.0, 3.0, 5.0};
 constexpr int driftCycles[3] = {1, 2, 1};
@@ -83,7 +84,7 @@ constexpr double cupFlex[fingerCount] = {0.0, 0.0, 0.0, 3.0, 6.0};
 
 // Spread at the knuckles: rest splay plus a range, scaled by a slow wave and
 // lessened while the finger curls. Positive turns toward +x, away from the thumb.
-constexpr double restSplay[fingerCount] = {0.0, -6.0, -1.0, 4.0, 9.0};
+constexpr double restSplay[fingerCount] = {0.0, -10.0, -3.0, 5.0, 12.0};
 constexpr double spreadRange[fingerCount] = {0.0, -8.0, -2.0, 5.0, 10.0};
 constexpr int spreadCycles = 3;
 constexpr double spreadCurlDamping = 0.5;
