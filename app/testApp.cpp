@@ -61,8 +61,6 @@ ShadowQuadPlacement shadowQuadPlacement(int screenW, int screenH, int smallW, in
     return {(float)(screenW * 0.53), (float)(screenH * 0.73), (float)(-smallW / 2), (float)(smallH / 2)};
 }
 
-// ---- Set-up ---------------------------------------------------------------------------
-
 void testApp::setup() {
     frameIndex = 0;
     cycleCounter = 0;
@@ -146,8 +144,6 @@ void testApp::setup() {
     cycleCompleted = false;
 }
 
-// ---- Update and input -----------------------------------------------------------------
-
 void testApp::update() {
     cycleCounter = (cycleCounter + 1) % cycleLength;
     frameIndex = cycleCounter + 1;
@@ -184,8 +180,6 @@ void testApp::mousePressed(int, int, int) {
     showInfo = false;
 }
 void testApp::mouseReleased(int, int, int) { dragging = false; }
-
-// ---- Draw -----------------------------------------------------------------------------
 
 void testApp::draw() {
     walkSkeletons();
