@@ -56,7 +56,8 @@ TEST(BvhRecordings, OurHandsLoad) {
 }
 
 // Where the piece puts them: the mean joint position over the cycle near the origin,
-// the wrists 25 to 35 cm (2.5 units each) apart, and no jump where the cycle loops.
+// the wrists 62.5 to 87.5 units apart (about a hand's length, side by side), and no
+// jump where the cycle loops.
 TEST(BvhRecordings, OurHandsStandWhereThePieceLooks) {
     LoadedFile left = loadPath(VESKA_DATA_DIR "/lwrist.bvh.txt");
     LoadedFile right = loadPath(VESKA_DATA_DIR "/rwrist.bvh.txt");
@@ -73,8 +74,8 @@ TEST(BvhRecordings, OurHandsStandWhereThePieceLooks) {
         ASSERT_EQ(joints.size(), 42u);
         if (frame <= 819) {
             const float wrists = (joints[0] - joints[21]).length();
-            EXPECT_GE(wrists, 25 * 2.5f) << frame;
-            EXPECT_LE(wrists, 35 * 2.5f) << frame;
+            EXPECT_GE(wrists, 62.5f) << frame;
+            EXPECT_LE(wrists, 87.5f) << frame;
             for (const Vec3f& p : joints) sum[0] += p.x, sum[1] += p.y, sum[2] += p.z;
             count += 42;
         }
