@@ -52,7 +52,9 @@ MetaballField::MetaballField(int numBalls)
       numVertices(0),
       numIndices(0),
       vertices(nullptr),
-      indices(nullptr) {
+      indices(nullptr),
+      rememberedNormals(nullptr),
+      normalFrame(1) {
     std::srand(unsigned(ofGetElapsedTimeMillis()));
     for (int i = 0; i < this->numBalls; ++i) {
         Metaball& b = balls[i];
@@ -70,6 +72,7 @@ MetaballField::~MetaballField() {
     delete[] voxelState;
     delete[] vertices;
     delete[] indices;
+    delete[] rememberedNormals;
 }
 
 void MetaballField::setGridSize(int n) {
@@ -93,6 +96,20 @@ void MetaballField::setGridSize(int n) {
     std::memset(vertices, 0, sizeof(BlobVertex) * maxVertices);
     indices = new std::uint16_t[maxIndices];
     std::memset(indices, 0, sizeof(std::uint16_t) * maxIndices);
+
+    delete[] rememberedNormals;
+    rememberedNormals = new RememberedNormal[rememberedNormalSlots];
+    std::memset(rememberedNormals, 0, sizeof(RememberedNormal) * rememberedNormalSlots);
+    normalFrame = 1;
+}
+
+void MetaballField::forgetNormals() {
+    if (++normalFrame != 0) return;
+    // The frame stamp wrapped: clear the stamps so no old entry can match again.
+    if (rememberedNormals) {
+        for (int i = 0; i < rememberedNormalSlots; ++i) rememberedNormals[i].frame = 0;
+    }
+    normalFrame = 1;
 }
 
 void MetaballField::setBalls(int count, const ofPoint* positions, const float* strengths) {
@@ -106,6 +123,7 @@ void MetaballField::setBalls(int count, const ofPoint* positions, const float* s
 
 void MetaballField::setBallPositions(int count, const ofPoint* positions) {
     if (count > numBalls) return;
+    forgetNormals();
     const float lo = voxelSize - 1.0f;
     const float hi = 1.0f - voxelSize;
     for (int i = 0; i < count; ++i) {
@@ -120,6 +138,7 @@ void MetaballField::setBallPositions(int count, const ofPoint* positions) {
 int MetaballField::getNumBalls() { return numBalls; }
 
 void MetaballField::animate(float dt) {
+    forgetNormals();
     const float lo = voxelSize - 1.0f;
     const float hi = 1.0f - voxelSize;
     for (int i = 0; i < numBalls; ++i) {

@@ -65,6 +65,8 @@ public:
     void queueNeighbours(int caseIndex, int x, int y, int z);
     // Queues voxel (x, y, z) unless it is polygonised or already queued.
     void queueVoxel(int x, int y, int z);
+    // Drops every remembered normal; called whenever the balls change and per frame.
+    void forgetNormals();
 
     float level;
     int numBalls;
@@ -84,4 +86,20 @@ public:
     int numIndices;
     BlobVertex* vertices;       // maxVertices; one voxel's vertices at a time
     std::uint16_t* indices;     // maxIndices; three per triangle
+
+    // Normals remembered by grid edge. Neighbouring voxels cut a shared edge at the
+    // same place (almost always to the bit), and summing a normal over every ball is
+    // most of what a tracked frame costs, so a vertex takes the normal remembered for
+    // its edge when the entry is from this normalFrame and its position is the same
+    // bit for bit; otherwise computeNormal runs and the entry is replaced. Either way
+    // the normal is exactly what computeNormal gives for that position.
+    struct RememberedNormal {
+        std::uint32_t frame;
+        std::uint32_t edge;  // 3 * (grid point of the edge's lower end) + axis
+        float pos[3];
+        float normal[3];
+    };
+    static constexpr int rememberedNormalSlots = 1 << 15;
+    RememberedNormal* rememberedNormals;  // rememberedNormalSlots, allocated with the grid
+    std::uint32_t normalFrame;            // entries of other frames are stale
 };

@@ -16,6 +16,18 @@ constexpr int faceNeighbourSteps[6][3] = {
     {+1, 0, 0}, {-1, 0, 0}, {0, +1, 0}, {0, -1, 0}, {0, 0, +1}, {0, 0, -1},
 };
 
+// The axis (0 x, 1 y, 2 z) along which edge e runs from its first corner to its second.
+constexpr int edgeAxis(int e) {
+    const int a = edgeCorners[e][0], b = edgeCorners[e][1];
+    return cornerOffsets[a][0] != cornerOffsets[b][0] ? 0 : cornerOffsets[a][1] != cornerOffsets[b][1] ? 1 : 2;
+}
+
+// Slot of a grid edge among the remembered normals (Fibonacci hashing).
+inline std::uint32_t normalSlot(std::uint32_t edge) {
+    static_assert(MetaballField::rememberedNormalSlots == 1 << 15, "the shift below takes 15 bits");
+    return (edge * 2654435761u) >> 17;
+}
+
 // One glBegin/glEnd pair, also when there is nothing to draw.
 void drawTriangles(const BlobVertex* vertices, const std::uint16_t* indices, int count) {
     glBegin(GL_TRIANGLES);
@@ -37,12 +49,14 @@ int MetaballField::polygonizeVoxel(int x, int y, int z) {
     // coordinate <= 1 or >= n are outside by definition, which keeps every flood away
     // from the grid's edge.
     float cornerEnergy[8];
+    int cornerPoint[8];
     int caseIndex = 0;
     for (int c = 0; c < 8; ++c) {
         const int i = x + int(cornerOffsets[c][0]);
         const int j = y + int(cornerOffsets[c][1]);
         const int k = z + int(cornerOffsets[c][2]);
         const int p = i + P * (j + P * k);
+        cornerPoint[c] = p;
         if (!pointDone[p]) {
             const bool border = i <= 1 || j <= 1 || k <= 1 || i >= n || j >= n || k >= n;
             energy[p] = border ? 0.0f
@@ -76,7 +90,18 @@ int MetaballField::polygonizeVoxel(int x, int y, int z) {
                 v.pos[0] = float(ox + (cornerOffsets[a][0] * (1 - s) + cornerOffsets[b][0] * s) * voxelSize);
                 v.pos[1] = float(oy + (cornerOffsets[a][1] * (1 - s) + cornerOffsets[b][1] * s) * voxelSize);
                 v.pos[2] = float(oz + (cornerOffsets[a][2] * (1 - s) + cornerOffsets[b][2] * s) * voxelSize);
-                computeNormal(v);
+                // Edges run from the lower corner up, so the first corner names the edge.
+                const std::uint32_t edge = std::uint32_t(3 * cornerPoint[a] + edgeAxis(e));
+                RememberedNormal& r = rememberedNormals[normalSlot(edge)];
+                if (r.frame == normalFrame && r.edge == edge && std::memcmp(r.pos, v.pos, sizeof v.pos) == 0) {
+                    std::memcpy(v.normal, r.normal, sizeof v.normal);
+                } else {
+                    computeNormal(v);
+                    r.frame = normalFrame;
+                    r.edge = edge;
+                    std::memcpy(r.pos, v.pos, sizeof r.pos);
+                    std::memcpy(r.normal, v.normal, sizeof r.normal);
+                }
                 ++numVertices;
             }
         }
@@ -98,6 +123,7 @@ void MetaballField::render() {
     const int n = gridSize;
     numVertices = 0;
     numIndices = 0;
+    forgetNormals();
     std::memset(pointDone, 0, size_t(pointsPerAxis) * pointsPerAxis * pointsPerAxis);
     std::memset(voxelState, 0, size_t(n) * n * n);
 

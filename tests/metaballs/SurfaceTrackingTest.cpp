@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <ostream>
 #include <set>
@@ -177,6 +178,59 @@ TEST(SurfaceTracking, EachFrameStartsAfresh) {
     EXPECT_TRUE(std::equal(first.begin(), first.end(), glRecorder.calls.begin(), [](const GlCall& a, const GlCall& b) {
         return a.kind == b.kind && a.v[0] == b.v[0] && a.v[1] == b.v[1] && a.v[2] == b.v[2];
     }));
+}
+
+// Every normal drawn, remembered along a shared edge or not, is exactly what
+// computeNormal gives for the drawn position.
+void expectDrawnNormalsAreComputeNormals(MetaballField& field) {
+    long long checked = 0;
+    for (size_t i = 0; i + 1 < glRecorder.calls.size(); ++i) {
+        const GlCall& normal = glRecorder.calls[i];
+        const GlCall& vertex = glRecorder.calls[i + 1];
+        if (normal.kind != GlCall::Normal) continue;
+        ASSERT_EQ(vertex.kind, GlCall::Vertex);
+        BlobVertex fresh = {{vertex.v[0], vertex.v[1], vertex.v[2]}, {0, 0, 0}};
+        field.computeNormal(fresh);
+        ASSERT_EQ(std::memcmp(fresh.normal, normal.v, sizeof fresh.normal), 0) << "call " << i;
+        ++checked;
+    }
+    EXPECT_EQ(checked, glRecorder.normals);
+}
+
+TEST(SurfaceTracking, EveryDrawnNormalIsComputeNormalOfItsVertex) {
+    MetaballField field(42);
+    BallScene scene = handsScene();
+    loadScene(field, scene);
+    for (int frame = 0; frame < 2; ++frame) {
+        recordEverything();
+        field.render();
+        expectDrawnNormalsAreComputeNormals(field);
+        EXPECT_GT(glRecorder.normals, 10000);
+        for (ofPoint& p : scene.positions) p.x += 0.013f, p.z -= 0.007f;
+        field.setBalls(int(scene.positions.size()), scene.positions.data(), scene.strengths.data());
+    }
+}
+
+// A weak ball turned a quarter round the grid line through a strong one keeps every
+// energy on that line, so the surface cuts the line's edges at the same positions in
+// both frames, yet the normals there turn with it: nothing remembered from the first
+// frame may be drawn in the second.
+TEST(SurfaceTracking, NormalsAreNotRememberedAcrossFrames) {
+    MetaballField field(2);
+    field.setGridSize(120);
+    buildNeighbourTable();
+    const float c = gridCoordinate(60, 120);
+    const float strengths[2] = {0.147f, 0.147f};
+    const ofPoint before[2] = {ofPoint(c, c, c), ofPoint(c, c + 0.3f, c)};
+    const ofPoint after[2] = {ofPoint(c, c, c), ofPoint(c, c, c + 0.3f)};
+    recordEverything();
+    field.setBalls(2, before, strengths);
+    field.render();
+    expectDrawnNormalsAreComputeNormals(field);
+    recordEverything();
+    field.setBalls(2, after, strengths);
+    field.render();
+    expectDrawnNormalsAreComputeNormals(field);
 }
 
 TEST(SurfaceTracking, QueueGrowsByDoublingAndKeepsOrder) {
