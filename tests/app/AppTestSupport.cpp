@@ -1,7 +1,6 @@
 #include "AppTestSupport.h"
 
 #include <GL/freeglut.h>
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,8 +85,6 @@ void openTestWindow() {
     static ofAppGlutWindow window;
     ofSetupOpenGL(&window, 1280, 800, OF_WINDOW);
     glutDisplayFunc([] {});  // frames are drawn by hand; GLUT only needs a callback to map the window
-    // Keep Mesa's driver loaded to the end, so LeakSanitizer can name its allocations.
-    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
     for (int i = 0; i < 20; ++i) {
         glutMainLoopEvent();
         usleep(5000);

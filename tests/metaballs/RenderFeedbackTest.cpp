@@ -3,46 +3,20 @@
 
 #include "CubeTables.h"
 #include "FieldScenes.h"
+#include "GlTestContext.h"
 #include "MetaballField.h"
 
 #include <GL/freeglut.h>
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
-
-#include <cstring>
 #include <vector>
-
-namespace {
-
-// Mesa unloads its DRI driver when the display closes at exit, before LeakSanitizer
-// looks; the driver's own leaks then show as "<unknown module>" and escape
-// tests/lsan.supp. Keeping every loaded driver mapped lets the suppressions see them.
-void keepGlDriversLoaded() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so")) {
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            }
-            return 0;
-        },
-        nullptr);
-}
-
-}  // namespace
 
 TEST(RenderFeedback, MesaReceivesEveryTriangle) {
     int argc = 1;
     char name[] = "metaballs_feedback_test";
     char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_RGB | GLUT_DEPTH);
-    glutInitWindowSize(64, 64);
-    const int window = glutCreateWindow("metaballs feedback");
+    const int window = createHiddenGlWindow(&argc, argv, 64, 64);
     ASSERT_GT(window, 0);
-    keepGlDriversLoaded();
 
     MetaballField field(42);
     loadScene(field, handsScene());

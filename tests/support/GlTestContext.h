@@ -6,4 +6,5 @@
 // driver's own allocations without a module name to suppress; the driver is kept
 // loaded so tests/lsan.supp can name it.
 
-void createHiddenGlWindow(int* argc, char** argv, int width = 16, int height = 16);
+// Returns the GLUT window id.
+int createHiddenGlWindow(int* argc, char** argv, int width = 16, int height = 16);
