@@ -43,11 +43,16 @@ public:
             _exit(127);
         }
         close(fds[1]);
-        // Xvfb writes its display number once it accepts connections.
+        // Xvfb writes its display number once it accepts connections, the digits and
+        // the newline in two writes: the pipe stays open until the newline is in, as
+        // a server whose second write fails stops with a fatal error.
+        std::string number;
         pollfd p = {fds[0], POLLIN, 0};
-        char buf[32] = {};
-        if (poll(&p, 1, timeoutMs) == 1 && read(fds[0], buf, sizeof buf - 1) > 0) {
-            display = ":" + std::to_string(std::atoi(buf));
+        char c;
+        while (number.find('\n') == std::string::npos && poll(&p, 1, timeoutMs) == 1 && read(fds[0], &c, 1) == 1)
+            number += c;
+        if (number.find('\n') != std::string::npos) {
+            display = ":" + std::to_string(std::atoi(number.c_str()));
             setenv("DISPLAY", display.c_str(), 1);
         }
         close(fds[0]);
