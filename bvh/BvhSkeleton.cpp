@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <limits>
@@ -48,10 +49,11 @@ constexpr double pi = 3.141592653589793;
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The longest leading part of the token that reads as a decimal number: optional sign,
-// digits with an optional point (at least one digit), optional exponent. "nan", "inf"
-// and hexadecimal floats are not numbers here. 0 when there is none, and 0 when the
-// value lies outside the float range, so that no offset, position or angle can turn
-// into an infinity.
+// digits with an optional point (at least one digit), optional exponent, read as a
+// double and rounded to float. "nan", "inf" and hexadecimal floats are not numbers
+// here. 0 when there is none, and 0 when the value rounds to a float infinity, so that
+// no offset, frame time or motion value is infinite; the largest float and the
+// decimals that round to it read as that float.
 float numberOf(std::string_view token) {
     size_t i = 0;
     const size_t n = token.size();
@@ -78,8 +80,8 @@ float numberOf(std::string_view token) {
     const std::from_chars_result result =
         std::from_chars(token.data() + mantissa, token.data() + end, value);
     if (result.ec != std::errc()) return 0;  // beyond double range, or below it
-    if (value > std::numeric_limits<float>::max()) return 0;
     const float rounded = static_cast<float>(value);
+    if (std::isinf(rounded)) return 0;
     return negative ? -rounded : rounded;
 }
 
@@ -329,7 +331,8 @@ void BvhSkeleton::motionValue(std::string_view token) {
 
     const float v = numberOf(token);
     const auto angle = [v] { return static_cast<float>(v * pi / -180.0f); };
-    switch (joint->channels[channelIndex]) {
+    const int32_t code = joint->channels[channelIndex];
+    switch (code) {
     case bvhXposition: translationMatrix.translate(v, 0, 0); break;
     case bvhYposition: translationMatrix.translate(0, v, 0); break;
     case bvhZposition: translationMatrix.translate(0, 0, v); break;
@@ -337,6 +340,11 @@ void BvhSkeleton::motionValue(std::string_view token) {
     case bvhXrotation: rotationXMatrix.rotateX(angle()); break;
     case bvhYrotation: rotationYMatrix.rotateY(angle()); break;
     }
+    // Repeated position channels of one axis add up, and the sum can leave the float
+    // range although each value is inside it. Such a sum is stored as 0, as a single
+    // value beyond the range reads: an infinite translation would make the product
+    // with the rotation below NaN. A position code is its axis: 0 x, 1 y, 2 z.
+    if (code <= bvhZposition && std::isinf(translationMatrix.m[12 + code])) translationMatrix.m[12 + code] = 0;
 
     if (++channelIndex >= static_cast<int32_t>(joint->channels.size())) {
         translationMatrix = translationMatrix * ((rotationZMatrix * rotationXMatrix) * rotationYMatrix);

@@ -1,15 +1,18 @@
 // Fuzz entry point: any bytes, written to a file, loaded as a BVH recording. Checks
 // what every load must leave behind: a skeleton that is either empty or has a root
-// with its rest matrix and a first motion joint whose entries frameCount counts.
+// with its rest matrix and a first motion joint whose entries frameCount counts, and
+// no infinity or NaN in any node's frame matrices.
 #include "BvhSkeleton.h"
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -56,5 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     require(!skeleton.motionJoints.empty());
     require(skeleton.frameCount == static_cast<int32_t>(skeleton.motionJoints[0]->frames.size()));
     for (const BvhJoint* joint : skeleton.motionJoints) require(!joint->frames.empty() && !joint->children.empty());
+    std::vector<const BvhJoint*> pending{skeleton.root};
+    while (!pending.empty()) {
+        const BvhJoint* node = pending.back();
+        pending.pop_back();
+        for (const Matrix4& frame : node->frames)
+            for (float element : frame.m) require(std::isfinite(element));
+        pending.insert(pending.end(), node->children.begin(), node->children.end());
+    }
     return 0;
 }

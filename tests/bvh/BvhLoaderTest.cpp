@@ -87,6 +87,65 @@ TEST(BvhLoader, TwoLineFileGivesTreeAndStatistics) {
     EXPECT_EQ(s.root->frames[2].m[14], 6.0f);
 }
 
+// A branching tree: the motion joints in depth-first pre-order with children in file
+// order, each taking its own values from every motion line, and each frame matrix
+// holding only that joint's values (the work matrices start again at every joint).
+TEST(BvhLoader, BranchingTreeTakesValuesInPreOrder) {
+    const std::string text =
+        "HIERARCHY\n"
+        "ROOT hand\n{\n"
+        "  OFFSET 0 0 0\n"
+        "  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+        "  JOINT thumb\n  {\n"
+        "    OFFSET 1 0 0\n"
+        "    CHANNELS 3 Zrotation Xrotation Yrotation\n"
+        "    JOINT thumbTip\n    {\n"
+        "      OFFSET 0 1 0\n"
+        "      CHANNELS 3 Zrotation Xrotation Yrotation\n"
+        "      End Site\n      {\n        OFFSET 0 1 0\n      }\n"
+        "    }\n"
+        "  }\n"
+        "  JOINT index\n  {\n"
+        "    OFFSET -1 0 0\n"
+        "    CHANNELS 3 Yrotation Xrotation Zrotation\n"
+        "    End Site\n    {\n      OFFSET 0 1 0\n    }\n"
+        "  }\n"
+        "}\n"
+        "MOTION\nFrames: 2\nFrame Time: 0.04\n"
+        "1 2 3 10 20 30 11 21 31 12 22 32 33 23 13\n"
+        "4 5 6 40 50 60 41 51 61 42 52 62 63 53 43\n";
+    const struct {
+        const char* name;
+        float position[2][3];
+        double zxy[2][3];  // degrees about Z, X, Y in frames 1 and 2
+    } expected[] = {
+        {"hand", {{1, 2, 3}, {4, 5, 6}}, {{10, 20, 30}, {40, 50, 60}}},
+        {"thumb", {}, {{11, 21, 31}, {41, 51, 61}}},
+        {"thumbTip", {}, {{12, 22, 32}, {42, 52, 62}}},
+        {"index", {}, {{13, 23, 33}, {43, 53, 63}}},
+    };
+    LoadedFile loaded = loadText(text);
+    const BvhSkeleton& s = *loaded.skeleton;
+    ASSERT_EQ(s.motionJoints.size(), 4u);
+    EXPECT_EQ(s.frameCount, 3);
+    for (size_t j = 0; j < 4; ++j) {
+        const BvhJoint* joint = s.motionJoints[j];
+        ASSERT_EQ(joint->name, expected[j].name) << "motion joint " << j;
+        ASSERT_EQ(joint->frames.size(), 3u) << joint->name;
+        for (int f = 1; f <= 2; ++f) {
+            const Matrix4& frame = joint->frames[f];
+            const double* angles = expected[j].zxy[f - 1];
+            double rotation[3][3];
+            rotationZXY(angles[0], angles[1], angles[2], rotation);
+            for (int r = 0; r < 3; ++r) {
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(frame.m[4 * c + r], rotation[r][c], 1e-6) << joint->name << " frame " << f;
+                EXPECT_EQ(frame.m[12 + r], expected[j].position[f - 1][r]) << joint->name << " frame " << f;
+            }
+        }
+    }
+}
+
 // Without motion values the statistics show 1 frame and -1 body parts.
 TEST(BvhLoader, FileWithoutMotionValues) {
     LoadedFile loaded = loadText(hierarchy + "Frames: 0\nFrame Time: 0.0333333\n");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -23,25 +24,6 @@ std::unique_ptr<BvhSkeleton> rootWithMotion(const std::string& channels, const s
     return parse("HIERARCHY ROOT r { OFFSET 0 0 0 CHANNELS " + channels +
                  " JOINT j { OFFSET 0 0 0 CHANNELS 1 Xrotation End Site { OFFSET 0 1 0 } } }"
                  " MOTION Frames: 1 Frame Time: 0.1 " + values + " 0");
-}
-
-// Rows r of the right-handed rotations by degrees, for comparing with a frame matrix.
-void rotationZXY(double z, double x, double y, double out[3][3]) {
-    const double d = M_PI / 180;
-    const double cz = std::cos(z * d), sz = std::sin(z * d), cx = std::cos(x * d), sx = std::sin(x * d),
-                 cy = std::cos(y * d), sy = std::sin(y * d);
-    const double rz[3][3] = {{cz, -sz, 0}, {sz, cz, 0}, {0, 0, 1}};
-    const double rx[3][3] = {{1, 0, 0}, {0, cx, -sx}, {0, sx, cx}};
-    const double ry[3][3] = {{cy, 0, sy}, {0, 1, 0}, {-sy, 0, cy}};
-    double zx[3][3] = {};
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c)
-            for (int k = 0; k < 3; ++k) zx[r][c] += rz[r][k] * rx[k][c];
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) {
-            out[r][c] = 0;
-            for (int k = 0; k < 3; ++k) out[r][c] += zx[r][k] * ry[k][c];
-        }
 }
 
 // The rotation order is always Z, X, Y: both declared orders give the same matrix,
@@ -77,6 +59,42 @@ TEST(BvhParser, RepeatedChannelsAccumulate) {
     EXPECT_EQ(positions->root->frames[1].m[12], 3.0f);
     auto rotations = rootWithMotion("2 Zrotation Zrotation", "40 50");
     EXPECT_NEAR(rotations->root->frames[1].m[1], 1.0f, 1e-6);
+}
+
+// A position sum beyond the float range is stored as 0, as a single value beyond it
+// reads, and later values of that axis add to the 0; the frame matrix stays finite.
+TEST(BvhParser, PositionSumsBeyondTheFloatRange) {
+    const struct {
+        const char* channels;
+        const char* values;
+        float x, y;
+    } cases[] = {
+        {"2 Xposition Xposition", "3e38 3e38", 0, 0},
+        {"2 Yposition Yposition", "-3e38 -3e38", 0, 0},
+        {"3 Xposition Xposition Xposition", "3e38 3e38 5", 5, 0},
+        {"4 Xposition Yposition Xposition Yposition", "3e38 -2 3e38 -3e38", 0, -3e38f},
+    };
+    for (const auto& c : cases) {
+        auto s = rootWithMotion(c.channels, c.values);
+        ASSERT_EQ(s->root->frames.size(), 2u) << c.values;
+        const Matrix4& frame = s->root->frames[1];
+        EXPECT_EQ(frame.m[12], c.x) << c.values;
+        EXPECT_EQ(frame.m[13], c.y) << c.values;
+        for (float element : frame.m) EXPECT_TRUE(std::isfinite(element)) << c.values;
+    }
+}
+
+// The rotation argument is formed in double precision and rounded once: over several
+// turns a single-precision product or quotient lands on another float angle, far
+// enough off to move the matrix by more than 1e-6.
+TEST(BvhParser, RotationArgumentInDoublePrecision) {
+    for (const char* degrees : {"1833.5", "100000.3"}) {
+        auto s = rootWithMotion("1 Zrotation", degrees);
+        const float a = static_cast<float>(std::strtof(degrees, nullptr) * M_PI / -180.0);
+        const Matrix4& frame = s->root->frames[1];
+        EXPECT_NEAR(frame.m[0], std::cos(double{a}), 1e-6) << degrees;
+        EXPECT_NEAR(frame.m[4], std::sin(double{a}), 1e-6) << degrees;  // row 0, column 1
+    }
 }
 
 // "}" at the root changes nothing; below the root it returns to the parent, idle.
@@ -150,8 +168,24 @@ TEST(BvhParser, ShortOffsetKeepsTheRest) {
     EXPECT_EQ(s->root->offset[2], 3.0f);
 }
 
-// The number of a token: its longest leading decimal part; not-numbers, and numbers
-// beyond the float range, read as 0.
+// OFFSET takes three numbers, starting at x every time, and the parser is idle after
+// the third: a fourth number is passed over.
+TEST(BvhParser, OffsetTakesThreeNumbers) {
+    auto extra = parse("ROOT r OFFSET 1 2 3 4");
+    EXPECT_EQ(extra->state, BvhSkeleton::stateIdle);
+    EXPECT_EQ(extra->root->offset[0], 1.0f);
+    EXPECT_EQ(extra->root->offset[1], 2.0f);
+    EXPECT_EQ(extra->root->offset[2], 3.0f);
+
+    auto afterShort = parse("ROOT r OFFSET 1 JOINT j OFFSET 4 5 6");
+    EXPECT_EQ(afterShort->current->offset[0], 4.0f);
+    EXPECT_EQ(afterShort->current->offset[1], 5.0f);
+    EXPECT_EQ(afterShort->current->offset[2], 6.0f);
+    EXPECT_EQ(afterShort->state, BvhSkeleton::stateIdle);
+}
+
+// The number of a token: its longest leading decimal part, rounded to float;
+// not-numbers, and numbers that round to a float infinity, read as 0.
 TEST(BvhParser, NumbersOfTokens) {
     const float max = std::numeric_limits<float>::max();
     const struct {
@@ -165,6 +199,9 @@ TEST(BvhParser, NumbersOfTokens) {
         {"inf", 0.0f},      {"-infinity", 0.0f}, {"0x1p3", 0.0f},       {"1e999", 0.0f},
         {"-1e999", 0.0f},   {"1e39", 0.0f},      {"3.4e38", 3.4e38f},   {"1e-999", 0.0f},
         {"0.0333333", 0.0333333f}, {"-3.4028234e38", -max},
+        // The top of the float range: these decimals round to the largest float.
+        {"3.40282347e+38", max},   {"3.4028235e38", max},   {"-3.4028235e38", -max},
+        {"3.4028236e38", 0.0f},    {"-3.4028236e38", 0.0f},
     };
     for (const auto& c : cases) {
         auto s = parse(std::string("ROOT r OFFSET ") + c.token);

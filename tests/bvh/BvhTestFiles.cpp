@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -51,4 +52,22 @@ std::vector<const BvhJoint*> allNodes(const BvhJoint* root) {
         pending.insert(pending.end(), node->children.rbegin(), node->children.rend());
     }
     return nodes;
+}
+
+void rotationZXY(double z, double x, double y, double out[3][3]) {
+    const double d = M_PI / 180;
+    const double cz = std::cos(z * d), sz = std::sin(z * d), cx = std::cos(x * d), sx = std::sin(x * d),
+                 cy = std::cos(y * d), sy = std::sin(y * d);
+    const double rz[3][3] = {{cz, -sz, 0}, {sz, cz, 0}, {0, 0, 1}};
+    const double rx[3][3] = {{1, 0, 0}, {0, cx, -sx}, {0, sx, cx}};
+    const double ry[3][3] = {{cy, 0, sy}, {0, 1, 0}, {-sy, 0, cy}};
+    double zx[3][3] = {};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            for (int k = 0; k < 3; ++k) zx[r][c] += rz[r][k] * rx[k][c];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            out[r][c] = 0;
+            for (int k = 0; k < 3; ++k) out[r][c] += zx[r][k] * ry[k][c];
+        }
 }

@@ -25,3 +25,7 @@ std::unique_ptr<BvhSkeleton> parseTokens(const std::vector<std::string>& tokens)
 
 // The loaded tree's nodes in depth-first pre-order, end sites included.
 std::vector<const BvhJoint*> allNodes(const BvhJoint* root);
+
+// The rotation Rz(z) * Rx(x) * Ry(y), right-handed, angles in degrees, as rows
+// out[r][c]: what a frame matrix holds in its upper-left 3x3 (m[4c + r]).
+void rotationZXY(double z, double x, double y, double out[3][3]);
