@@ -3,6 +3,7 @@
 #include "ofAppGlutWindow.h"
 #include "ofBaseApp.h"
 #include "ofGraphics.h"
+#include "ofImage.h"
 #include "ofTime.h"
 
 #include <GL/freeglut.h>
@@ -62,6 +63,7 @@ void onDisplay() {
     ofClearToBackground();
     ofSetupScreen();
     loop_.app->draw();
+    ofTakeRequestedScreenshots();  // the back buffer holds this frame only until the swap
     glutSwapBuffers();
     measureFrameRate();
     loop_.frameNum++;
@@ -107,7 +109,11 @@ void onPassiveMotion(int x, int y) {
 
 void onKeyDown(unsigned char key, int, int) {
     loop_.app->keyPressed(key);
-    if (key == escapeKey) std::exit(0);
+    if (key != escapeKey) return;
+    // A screenshot asked for just before Escape, in the same batch of events, would
+    // otherwise be lost: draw the frame that takes it first.
+    if (ofScreenshotsRequested()) onDisplay();
+    std::exit(0);
 }
 
 void onKeyUp(unsigned char key, int, int) { loop_.app->keyReleased(key); }

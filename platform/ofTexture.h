@@ -10,6 +10,9 @@ class ofTexture {
 public:
     ofTexture();
     ~ofTexture();  // releases the GL texture
+    // Not copyable: a copy would hold the same GL texture and release it a second time.
+    ofTexture(const ofTexture&) = delete;
+    ofTexture& operator=(const ofTexture&) = delete;
 
     // internalGlDataType: GL_LUMINANCE, GL_LUMINANCE_ALPHA, GL_RGB or GL_RGBA. A second
     // allocate replaces the first texture.

@@ -4,8 +4,10 @@
 // frame against an empty frame measured in the same run.
 //
 // Built a second time with VESKA_NULL_SURFACE_GL, the four calls the surface is sent
-// through (glBegin, glNormal3f, glVertex3f, glEnd) do nothing: that build measures the
-// field evaluation and polygonisation alone, the CPU side of the surface stage.
+// through (glBegin, glNormal3fv, glVertex3fv, glEnd) only count themselves: that build
+// measures the field evaluation and polygonisation alone, the CPU side of the surface
+// stage, and reports how many of those calls a frame makes, so a surface that turns to
+// other GL calls shows as a count of zero instead of as time spent in the driver.
 #include <benchmark/benchmark.h>
 
 #include <GL/freeglut.h>
@@ -25,11 +27,15 @@
 #include "testApp.h"
 
 #ifdef VESKA_NULL_SURFACE_GL
+namespace {
+long stubbedPairs_ = 0;     // glBegin and glEnd
+long stubbedVertices_ = 0;  // glNormal3fv and glVertex3fv
+}
 extern "C" {
-void glBegin(GLenum) {}
-void glEnd() {}
-void glNormal3f(GLfloat, GLfloat, GLfloat) {}
-void glVertex3f(GLfloat, GLfloat, GLfloat) {}
+void glBegin(GLenum) { ++stubbedPairs_; }
+void glEnd() { ++stubbedPairs_; }
+void glNormal3fv(const GLfloat*) { ++stubbedVertices_; }
+void glVertex3fv(const GLfloat*) { ++stubbedVertices_; }
 }
 #endif
 
@@ -170,6 +176,7 @@ void BM_SurfaceCpuOverCycle(benchmark::State& state) {
     testApp& app = piece();
     for (auto _ : state) {
         std::vector<double> surface, steer;
+        stubbedPairs_ = stubbedVertices_ = 0;
         for (int i = 0; i < kCycle; ++i) {
             app.update();
             auto a = Clock::now();
@@ -185,6 +192,8 @@ void BM_SurfaceCpuOverCycle(benchmark::State& state) {
         state.counters["field_polygonise_ms"] = median(surface);
         state.counters["walk_steer_ms"] = median(steer);
         state.counters["x_walk_steer"] = median(surface) / median(steer);
+        state.counters["stubbed_begin_end_per_frame"] = (double)stubbedPairs_ / kCycle;
+        state.counters["stubbed_normal_vertex_per_frame"] = (double)stubbedVertices_ / kCycle;
     }
 }
 BENCHMARK(BM_SurfaceCpuOverCycle)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -4,6 +4,7 @@
 
 #include "AppTestSupport.h"
 #include "ofAppRunner.h"
+#include "ofImage.h"
 #include "ofTime.h"
 #include "testApp.h"
 
@@ -138,14 +139,17 @@ TEST_F(AppTest, UpperCaseFTogglesTheOverlayAndOtherKeysDoNothing) {
     EXPECT_TRUE(app.showInfo);
     app.keyPressed('F');
     EXPECT_FALSE(app.showInfo);
+    ofTakeRequestedScreenshots();  // as the display callback does after the next draw
     EXPECT_FALSE(fileExists("data/0.png"));
 }
 
 TEST_F(AppTest, UpperCaseSSavesNumberedScreenshots) {
     app.keyPressed('s');
+    ofTakeRequestedScreenshots();  // as the display callback does after the next draw
     EXPECT_FALSE(fileExists("data/0.png"));
     app.keyPressed('S');
     app.keyPressed('S');
+    ofTakeRequestedScreenshots();
     EXPECT_TRUE(fileExists("data/0.png"));
     EXPECT_TRUE(fileExists("data/1.png"));
     EXPECT_FALSE(fileExists("data/2.png"));

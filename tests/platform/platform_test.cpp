@@ -1,6 +1,7 @@
 // The platform layer's own rules, through its public calls: the data-path rule, the
-// log levels, the save-frame naming, the grayscale blur against OpenCV's cvSmooth,
-// and texture upload and draw through a real GL context (GLUT window on $DISPLAY).
+// log levels, the save-frame naming and when a screenshot is taken, the grayscale
+// blur against OpenCV's cvSmooth, texture upload and draw through a real GL context
+// (GLUT window on $DISPLAY), and which platform objects refuse to be copied.
 #include "ofMain.h"
 #include "ofxCvGrayscaleImage.h"
 
@@ -16,9 +17,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
+
+// A copied texture would release the same GL texture twice, so copies do not compile.
+static_assert(!std::is_copy_constructible<ofTexture>::value && !std::is_copy_assignable<ofTexture>::value,
+              "ofTexture must not be copyable");
 
 constexpr int windowSize = 64;
 
@@ -118,6 +124,7 @@ TEST(SaveFrame, NamesFollowTheCounterThroughFailedAttempts) {
         }
         testing::internal::CaptureStdout();
         ofSaveFrame();
+        ofTakeRequestedScreenshots();
         std::string out = testing::internal::GetCapturedStdout();
         if (attempt == 4) {
             ASSERT_EQ(rename("away", "data"), 0);
@@ -141,6 +148,41 @@ TEST(SaveFrame, NamesFollowTheCounterThroughFailedAttempts) {
     FreeImage_Unload(replaced);
 }
 
+// What is asked for between frames is taken from the back buffer as the next frame
+// leaves it, not as the last swap left it; two asks before one frame give two files.
+TEST(SaveScreen, TakesTheFrameDrawnAfterTheRequest) {
+    needGlWindow();
+    InTempFolder temp;
+    ASSERT_EQ(mkdir("data", 0755), 0);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glutSwapBuffers();
+    glFinish();
+
+    ofSaveScreen("a.png");
+    ofSaveScreen("b.png");
+    EXPECT_TRUE(ofScreenshotsRequested());
+    EXPECT_FALSE(fileExists("data/a.png")) << "written before the frame was drawn";
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ofTakeRequestedScreenshots();
+    EXPECT_FALSE(ofScreenshotsRequested());
+
+    for (const char* path : {"data/a.png", "data/b.png"}) {
+        FIBITMAP* image = FreeImage_Load(FIF_PNG, path);
+        ASSERT_NE(image, nullptr) << path;
+        RGBQUAD c;
+        ASSERT_TRUE(FreeImage_GetPixelColor(image, windowSize / 2, windowSize / 2, &c));
+        EXPECT_EQ((int)c.rgbRed, 0) << path;
+        EXPECT_EQ((int)c.rgbBlue, 255) << path;
+        FreeImage_Unload(image);
+    }
+    // Taken once: a second call writes nothing again.
+    ASSERT_EQ(remove("data/a.png"), 0);
+    ofTakeRequestedScreenshots();
+    EXPECT_FALSE(fileExists("data/a.png"));
+}
+
 TEST(SaveScreen, UnknownExtensionGivesOneErrorLineNamingTheFile) {
     needGlWindow();
     InTempFolder temp;
@@ -150,6 +192,8 @@ TEST(SaveScreen, UnknownExtensionGivesOneErrorLineNamingTheFile) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "OF_ERROR: ofSaveScreen: cannot write \"data/shot.nosuchformat\": "
               "no 24-bit image type for this file extension\n");
+    EXPECT_FALSE(ofScreenshotsRequested());
+    ofTakeRequestedScreenshots();
     EXPECT_FALSE(fileExists("data/shot.nosuchformat"));
 }
 

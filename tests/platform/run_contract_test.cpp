@@ -184,8 +184,9 @@ Rgb pixelFromTop(FIBITMAP* image, int x, int y) {
 }
 
 // The test application's pattern: red top-left rectangle (0,0)-(200,100), green
-// (0,h-50)-(w/2,h), background (10, 20, 30) elsewhere.
-void expectPattern(const std::string& path, int w, int h) {
+// (0,h-50)-(w/2,h), the frame patch (w-60,300)-(w-10,350) in the colour that encodes
+// the frame number, background (10, 20, 30) elsewhere.
+void expectPattern(const std::string& path, int w, int h, int frame) {
     SCOPED_TRACE(path);
     FIBITMAP* image = FreeImage_Load(FIF_PNG, path.c_str());
     ASSERT_NE(image, nullptr) << "no PNG at " << path;
@@ -203,6 +204,7 @@ void expectPattern(const std::string& path, int w, int h) {
             {w / 2 - 5, h - 45, {0, 255, 0}, "inside the green rectangle's far corner"},
             {w / 2 + 5, h - 5, {10, 20, 30}, "bottom right: background"},
             {w - 5, 5, {10, 20, 30}, "top right: background"},
+            {w - 35, 325, {frame & 255, (frame >> 8) & 255, (frame >> 16) & 255}, "frame patch"},
         };
         for (const Probe& p : probes) {
             Rgb got = pixelFromTop(image, p.x, p.y);
@@ -217,6 +219,29 @@ int indexOf(const std::vector<std::string>& lines, const std::string& prefix, si
     for (size_t i = from; i < lines.size(); i++)
         if (lines[i].compare(0, prefix.size(), prefix) == 0) return (int)i;
     return -1;
+}
+
+// The frame number in a line "keyPressed <key> frame <n>": the frames finished when
+// the key arrived, so the key is followed by frame n.
+int keyFrame(const std::string& line) {
+    int key, frame = -1;
+    std::sscanf(line.c_str(), "keyPressed %d frame %d", &key, &frame);
+    return frame;
+}
+
+// Waits until the frame that followed the key logged at line keyLine has been shown:
+// the test application logs the draw of the frame after it. Its index, or -1.
+int waitShown(App& app, int keyLine) {
+    if (keyLine < 0) return -1;
+    return app.waitFor("draw frame " + std::to_string(keyFrame(app.lines[keyLine]) + 1) + " ", keyLine);
+}
+
+// The frames at which the S keys logged from line `from` to line `to` arrived.
+std::vector<int> saveFrames(const std::vector<std::string>& lines, size_t from, size_t to) {
+    std::vector<int> frames;
+    for (size_t i = from; i < to && i < lines.size(); i++)
+        if (lines[i].compare(0, 14, "keyPressed 83 ") == 0) frames.push_back(keyFrame(lines[i]));
+    return frames;
 }
 
 // Parses "<name> x y ... mouse mx my" and checks the stored mouse equals (x, y).
@@ -262,24 +287,33 @@ TEST(RunContract, WindowSessionWithKeysMouseScreenshotsAndEscape) {
     }
     EXPECT_NE(lines[firstDone].find("mouse 0 0"), std::string::npos) << "dropped events stored no position";
 
-    // Three S: 0.png, 1.png, 2.png. A special key (F1) arrives as 1 + 256 and, coming
-    // after them, tells that the saves are done.
+    // Three S: 0.png, 1.png, 2.png, each the frame that followed its key, drawn
+    // completely. A special key (F1) arrives as 1 + 256 and, coming after them, tells
+    // that the saves are done once the frame that followed it has been shown.
+    size_t before = app.lines.size();
     xdotool("mousemove 640 400 key S key S key S key F1");
-    ASSERT_GE(app.waitFor("keyPressed 257"), 0) << app.log();
-    for (const char* name : {"0.png", "1.png", "2.png"}) expectPattern(data + name, 1280, 800);
+    int f1 = app.waitFor("keyPressed 257", before);
+    ASSERT_GE(waitShown(app, f1), 0) << app.log();
+    std::vector<int> frames = saveFrames(app.lines, before, f1);
+    ASSERT_EQ(frames.size(), 3u) << app.log();
+    for (int n = 0; n < 3; n++) expectPattern(data + std::to_string(n) + ".png", 1280, 800, frames[n]);
     EXPECT_GE(app.waitFor("keyReleased 257"), 0);
 
     // A save that cannot be written: one error line, the counter still advances, the
     // run goes on.
     ASSERT_EQ(rename((folder.path + "/data").c_str(), (folder.path + "/away").c_str()), 0);
-    size_t before = app.lines.size();
+    before = app.lines.size();
     xdotool("key S key F2");
-    ASSERT_GE(app.waitFor("keyPressed 258", before), 0) << app.log();
+    ASSERT_GE(waitShown(app, app.waitFor("keyPressed 258", before)), 0) << app.log();
     ASSERT_EQ(rename((folder.path + "/away").c_str(), (folder.path + "/data").c_str()), 0);
+    size_t second = app.lines.size();
     xdotool("key S key U key F3");
-    ASSERT_GE(app.waitFor("keyPressed 259", before), 0) << app.log();
+    int f3 = app.waitFor("keyPressed 259", second);
+    ASSERT_GE(waitShown(app, f3), 0) << app.log();
     EXPECT_FALSE(fileExists(data + "3.png"));
-    expectPattern(data + "4.png", 1280, 800);
+    frames = saveFrames(app.lines, second, f3);
+    ASSERT_EQ(frames.size(), 1u) << app.log();
+    expectPattern(data + "4.png", 1280, 800, frames[0]);
     std::vector<std::string> errors;
     for (size_t i = before; i < app.lines.size(); i++)
         if (app.lines[i].compare(0, 10, "OF_ERROR: ") == 0) errors.push_back(app.lines[i]);
@@ -338,11 +372,26 @@ TEST(RunContract, WindowGoesFullScreenOnALargerScreen) {
     int fullDraw = app.waitFor("draw frame", 0, "size 1920 1080");
     ASSERT_GE(fullDraw, 0) << app.log();
 
+    size_t before = app.lines.size();
     xdotool("mousemove 960 540 key S key F1");
-    ASSERT_GE(app.waitFor("keyPressed 257"), 0) << app.log();
-    expectPattern(folder.path + "/data/0.png", 1920, 1080);
-    xdotool("key Escape");
+    int f1 = app.waitFor("keyPressed 257", before);
+    ASSERT_GE(waitShown(app, f1), 0) << app.log();
+    std::vector<int> frames = saveFrames(app.lines, before, f1);
+    ASSERT_EQ(frames.size(), 1u) << app.log();
+    expectPattern(folder.path + "/data/0.png", 1920, 1080, frames[0]);
+
+    // S and Escape in one batch of events, with no frame between them (W holds the
+    // handler until both have arrived): the screenshot is still taken, of a frame
+    // drawn before the exit.
+    before = app.lines.size();
+    xdotool("key W key S key Escape");
     EXPECT_EQ(app.waitExit(), 0) << app.log();
+    frames = saveFrames(app.lines, before, app.lines.size());
+    int escape = indexOf(app.lines, "keyPressed 27 ", before);
+    ASSERT_EQ(frames.size(), 1u) << app.log();
+    ASSERT_GE(escape, 0) << app.log();
+    EXPECT_EQ(keyFrame(app.lines[escape]), frames[0]) << "S and Escape did not arrive in one batch\n" << app.log();
+    expectPattern(folder.path + "/data/1.png", 1920, 1080, frames[0]);
 }
 
 }  // namespace

@@ -5,10 +5,15 @@
 // background (10, 20, 30):
 //   red   (255, 0, 0)  rectangle (0, 0)-(200, 100): the top-left corner
 //   green (0, 255, 0)  rectangle (0, h - 50)-(w / 2, h): the left half of the bottom edge
+//   frame patch        rectangle (w - 60, 300)-(w - 10, 350) in the colour
+//                      (n & 255, (n >> 8) & 255, (n >> 16) & 255), n the frame number
 //
-// Keys: S saves a frame; U saves into a folder that does not exist.
+// Keys: S saves a frame; U saves into a folder that does not exist; W sleeps 300 ms in
+// the handler, so that the keys typed after it arrive in one batch of events.
 // Set-up prints "setup" and then waits for a line on stdin, so the driver can send
-// input before the first frame.
+// input before the first frame. Draws are logged for the first two frames, at every
+// new size, and for the frame after one in which a key arrived: that line tells that
+// the frame the key was followed by has been taken and shown.
 #include "ofMain.h"
 
 #include <GL/freeglut.h>
@@ -17,6 +22,8 @@
 #include <cstdio>
 #include <iostream>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -60,14 +67,17 @@ public:
 
     void draw() override {
         int w = ofGetWidth(), h = ofGetHeight();
-        if (ofGetFrameNum() < 2 || w != lastW || h != lastH)
-            say("draw frame %d size %d %d mouse %d %d", ofGetFrameNum(), w, h, mouseX, mouseY);
+        int n = ofGetFrameNum();
+        if (n < 2 || w != lastW || h != lastH || n == lastKeyFrame + 1)
+            say("draw frame %d size %d %d mouse %d %d", n, w, h, mouseX, mouseY);
         lastW = w;
         lastH = h;
         ofSetColor(0xff0000);
         rectangle(0, 0, 200, 100);
         ofSetColor(0x00ff00);
         rectangle(0, h - 50, w / 2, h);
+        glColor3ub((GLubyte)(n & 255), (GLubyte)((n >> 8) & 255), (GLubyte)((n >> 16) & 255));
+        rectangle(w - 60, 300, w - 10, 350);
     }
 
     void exit() override { say("exit"); }
@@ -75,8 +85,10 @@ public:
 
     void keyPressed(int key) override {
         say("keyPressed %d frame %d", key, ofGetFrameNum());
+        lastKeyFrame = ofGetFrameNum();
         if (key == 'S') ofSaveFrame();
         if (key == 'U') ofSaveScreen("missing/shot.png");
+        if (key == 'W') usleep(300000);
     }
     void keyReleased(int key) override { say("keyReleased %d", key); }
 
@@ -91,6 +103,7 @@ public:
 private:
     int updates = 0;
     int lastW = 0, lastH = 0;
+    int lastKeyFrame = -2;
 };
 
 }  // namespace
