@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -66,6 +67,31 @@ TEST(Matrix3, DegreeRotationsTurnByTheNegatedAngle) {
     Matrix3 same = m;
     same.rotateXDeg(0);
     EXPECT_TRUE(same == m);
+}
+
+// Matrix3's degree builders give the upper-left block of Matrix4's, bit for bit.
+TEST(Matrix3, DegreeRotationsMatchMatrix4sBlock) {
+    struct Builders {
+        void (Matrix3::*three)(int);
+        void (Matrix4::*four)(int);
+    };
+    const Builders builders[] = {
+        {&Matrix3::rotateXDeg, &Matrix4::rotateXDeg},
+        {&Matrix3::rotateYDeg, &Matrix4::rotateYDeg},
+        {&Matrix3::rotateZDeg, &Matrix4::rotateZDeg},
+    };
+    for (const Builders& b : builders) {
+        for (int d : {1, 17, 90, -135, 359, 100000, -2147483647 - 1}) {
+            Matrix3 r3 = identity3();
+            Matrix4 r4;
+            r4.setIdentity();
+            (r3.*b.three)(d);
+            (r4.*b.four)(d);
+            for (int c = 0; c < 3; ++c)
+                for (int r = 0; r < 3; ++r)
+                    EXPECT_EQ(std::memcmp(&r3.m[3 * c + r], &r4.m[4 * c + r], sizeof(float)), 0) << d << " at " << r << c;
+        }
+    }
 }
 
 TEST(Matrix3, ProductsAndCrossMatrix) {
