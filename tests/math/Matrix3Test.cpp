@@ -48,6 +48,14 @@ TEST(Matrix3, InverseByAdjugate) {
     EXPECT_TRUE(a * inv == identity3());
     EXPECT_TRUE(inv * a == identity3());
 
+    // rows (3, 2, 2), (2, 4, 3), (4, 1, 2): determinant 3, so the adjugate's 5, -14 and
+    // -5 show a multiplication by the float nearest 1/3 in place of the division.
+    const float three = 3;
+    Matrix3 b = fromElements({3, 2, 4, 2, 4, 1, 2, 3, 2});
+    const float adjugate[9] = {5, 8, -14, -2, -2, 5, -2, -5, 8};
+    Matrix3 binv = b.inverse();
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(binv.m[i], adjugate[i] / three) << i;
+
     Matrix3 zero;
     for (float e : zero.inverse().m) EXPECT_TRUE(std::isnan(e));
 }
@@ -67,6 +75,19 @@ TEST(Matrix3, DegreeRotationsTurnByTheNegatedAngle) {
     Matrix3 same = m;
     same.rotateXDeg(0);
     EXPECT_TRUE(same == m);
+}
+
+// Each builder post-multiplies: M rotated is M x (the identity rotated), whose entries
+// DegreeRotationsMatchMatrix4sBlock ties to Matrix4's.
+TEST(Matrix3, DegreeRotationsPostMultiply) {
+    for (auto rotate : {&Matrix3::rotateXDeg, &Matrix3::rotateYDeg, &Matrix3::rotateZDeg}) {
+        Matrix3 r = identity3();
+        (r.*rotate)(30);
+        Matrix3 m = fromElements({1, 2, 3, 4, 5, 6, 7, 8, 10});
+        const Matrix3 expected = m * r;
+        (m.*rotate)(30);
+        EXPECT_TRUE(m == expected);
+    }
 }
 
 // Matrix3's degree builders give the upper-left block of Matrix4's, bit for bit.
@@ -110,7 +131,9 @@ TEST(Matrix3, ProductsAndCrossMatrix) {
 
     EXPECT_TRUE(a + b - b == a);
     expectElements(a * 2.0f, {2, 4, 6, 8, 10, 12, 14, 16, 20});
-    EXPECT_EQ((a / 3.0f).m[0], 1.0f / 3.0f);
+    const float three = 3;
+    Matrix3 third = a / three;
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(third.m[i], a.m[i] / three) << i;  // 5, 7, 10 tell
     expectElements(a.transposed(), {1, 4, 7, 2, 5, 8, 3, 6, 10});
     EXPECT_EQ(det2(1, 2, 3, 4), -2);
 }
@@ -140,6 +163,11 @@ TEST(Matrix3, EqualityIsExactWithSignedZeroEqualAndNaNUnequal) {
     EXPECT_TRUE(a == b);
     b.m[8] = std::numeric_limits<float>::quiet_NaN();
     EXPECT_FALSE(b == b);
+    for (int i = 0; i < 9; ++i) {
+        Matrix3 c = identity3(), d = identity3();
+        d.m[i] = 5;
+        EXPECT_FALSE(c == d) << "element " << i;
+    }
 }
 
 }  // namespace
