@@ -93,25 +93,25 @@ TEST(MetaballField, SetBallsClampsPositionsAndStrengths) {
     field.setGridSize(120);
     for (int i = 0; i < 42; ++i) field.balls[i].vel[0] = 0.5f;
 
+    const float inf = std::numeric_limits<float>::infinity();
     const ofPoint positions[] = {
-        {1.5f, -2.0f, 0.3f}, {0.1f, 0.2f, 0.3f}, {notANumber, 0.5f, notANumber},
-        {-std::numeric_limits<float>::infinity(), 0, std::numeric_limits<float>::infinity()},
+        {1.5f, -2.0f, 0.3f}, {0.1f, 0.2f, 0.3f}, {notANumber, 0.5f, notANumber}, {-inf, 0, inf}, {0, 0, 0}, {0, 0, 0},
     };
-    const float strengths[] = {-0.2f, 0.0f, 0.147f, notANumber};
-    field.setBalls(4, positions, strengths);
+    const float strengths[] = {-0.2f, 0.0f, 0.147f, notANumber, inf, -inf};
+    field.setBalls(6, positions, strengths);
 
     const float hi = 0.98333335f;
-    const float expected[4][3] = {{hi, -hi, 0.3f}, {0.1f, 0.2f, 0.3f}, {0, 0.5f, 0}, {-hi, 0, hi}};
-    const float expectedStrength[4] = {0, 0, 0.147f, 0};
-    for (int i = 0; i < 4; ++i) {
+    const float expected[6][3] = {{hi, -hi, 0.3f}, {0.1f, 0.2f, 0.3f}, {0, 0.5f, 0}, {-hi, 0, hi}, {0, 0, 0}, {0, 0, 0}};
+    const float expectedStrength[6] = {0, 0, 0.147f, 0, 0, 0};
+    for (int i = 0; i < 6; ++i) {
         for (int a = 0; a < 3; ++a) {
             EXPECT_EQ(field.balls[i].pos[a], expected[i][a]) << "ball " << i << " axis " << a;
             EXPECT_EQ(field.balls[i].vel[a], 0.0f);
         }
         EXPECT_EQ(field.balls[i].strength, expectedStrength[i]) << "ball " << i;
     }
-    EXPECT_EQ(field.balls[4].vel[0], 0.5f);
-    EXPECT_EQ(field.balls[4].strength, 1.0f);
+    EXPECT_EQ(field.balls[6].vel[0], 0.5f);
+    EXPECT_EQ(field.balls[6].strength, 1.0f);
 }
 
 TEST(MetaballField, SetBallsWithTooManyBallsChangesNothing) {
@@ -282,5 +282,36 @@ TEST(MetaballField, AnimateOnTheGoalKeepsTheBallFinite) {
     for (int a = 0; a < 3; ++a) {
         EXPECT_EQ(b.pos[a], 0.0f);
         EXPECT_EQ(b.vel[a], 0.0f);
+    }
+}
+
+// An infinite or NaN step must not leave a position outside the bounds (render turns
+// positions into grid indices): NaN is stored as 0, infinities are clamped, and the
+// next finite steps stay finite.
+TEST(MetaballField, AnimateWithANonFiniteStepKeepsThePositionsInside) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float dt : {inf, -inf, notANumber}) {
+        MetaballField field(3);
+        field.setGridSize(120);
+        const float hi = 1.0f - field.voxelSize;
+        const float velocities[3][3] = {{0.1f, -0.05f, 0}, {0, 0, 0}, {-0.1f, 0.1f, 0.02f}};
+        for (int i = 0; i < 3; ++i) {
+            for (int a = 0; a < 3; ++a) {
+                field.balls[i].pos[a] = 0.3f * (i - 1);
+                field.balls[i].vel[a] = velocities[i][a];
+            }
+        }
+        for (int step = 0; step < 3; ++step) {
+            field.animate(step == 0 ? dt : 0.05f);
+            for (int i = 0; i < 3; ++i) {
+                const Metaball& b = field.balls[i];
+                for (int a = 0; a < 3; ++a) {
+                    EXPECT_GE(b.pos[a], -hi) << "dt " << dt << " step " << step << " ball " << i << " axis " << a;
+                    EXPECT_LE(b.pos[a], hi) << "dt " << dt << " step " << step << " ball " << i << " axis " << a;
+                    EXPECT_TRUE(std::isfinite(b.vel[a])) << "dt " << dt << " step " << step << " ball " << i;
+                }
+                EXPECT_TRUE(b.timer >= 0 && b.timer <= 1) << "dt " << dt << " step " << step << " ball " << i;
+            }
+        }
     }
 }

@@ -280,19 +280,23 @@ TEST(SurfaceTracking, NeighboursAreQueuedInBitOrder) {
 TEST(SurfaceTracking, BadInputStaysInsideTheGrid) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const ofPoint positions[] = {{nan, nan, nan}, {inf, -inf, nan}, {5, -5, 0.5f}, {0.2f, nan, -0.2f}};
-    const float strengths[] = {0.3f, 0.3f, nan, 0.3f};
-    MetaballField field(4);
-    loadScene(field, {"", {positions, positions + 4}, {strengths, strengths + 4}});
+    const ofPoint positions[] = {{nan, nan, nan}, {inf, -inf, nan}, {5, -5, 0.5f}, {0.2f, nan, -0.2f}, {0.5f, 0.5f, 0.5f}};
+    const float strengths[] = {0.3f, 0.3f, nan, 0.3f, inf};
+    MetaballField field(5);
+    loadScene(field, {"", {positions, positions + 5}, {strengths, strengths + 5}});
     recordEverything();
     field.render();
     EXPECT_EQ(glRecorder.begins, polygonisedVoxelCount(field) + 1);
     EXPECT_GT(glRecorder.vertices, 0);
+    // An infinite strength counts as 0: no infinite energy, so no NaN vertex or normal.
+    for (const GlCall& call : glRecorder.calls) {
+        for (float c : call.v) ASSERT_TRUE(std::isfinite(c));
+    }
 
     // A count above the field's balls is ignored; render keeps the earlier frame's balls.
-    ofPoint many[5] = {};
-    const float ones[5] = {1, 1, 1, 1, 1};
-    field.setBalls(5, many, ones);
+    ofPoint many[6] = {};
+    const float ones[6] = {1, 1, 1, 1, 1, 1};
+    field.setBalls(6, many, ones);
     EXPECT_EQ(field.balls[2].strength, 0.0f);
 
     // Rendering an unsized field draws nothing.
@@ -300,6 +304,38 @@ TEST(SurfaceTracking, BadInputStaysInsideTheGrid) {
     recordEverything();
     unsized.render();
     EXPECT_TRUE(glRecorder.calls.empty());
+}
+
+// A grid of fewer than 2 voxels per axis is refused: an unsized field stays unsized and
+// draws nothing, a sized one keeps its grid and draws as before.
+TEST(SurfaceTracking, GridSizesBelowTwoAreRefused) {
+    const ofPoint centre(0.05f, 0, 0);
+    const float strength = 0.3f;
+    MetaballField sized(1);
+    loadScene(sized, {"", {centre}, {strength}});
+    recordEverything();
+    sized.render();
+    const long long begins = glRecorder.begins, vertices = glRecorder.vertices;
+    const float* energy = sized.energy;
+    for (int n : {1, 0, -1, -120}) {
+        MetaballField unsized(1);
+        unsized.setGridSize(n);
+        EXPECT_EQ(unsized.gridSize, 0) << n;
+        EXPECT_EQ(unsized.energy, nullptr) << n;
+        recordEverything();
+        unsized.render();
+        EXPECT_TRUE(glRecorder.calls.empty()) << n;
+
+        sized.setGridSize(n);
+        EXPECT_EQ(sized.gridSize, 120) << n;
+        EXPECT_EQ(sized.pointsPerAxis, 121) << n;
+        EXPECT_EQ(sized.voxelSize, float(2.0 / 120)) << n;
+        EXPECT_EQ(sized.energy, energy) << n;
+        recordEverything();
+        sized.render();
+        EXPECT_EQ(glRecorder.begins, begins) << n;
+        EXPECT_EQ(glRecorder.vertices, vertices) << n;
+    }
 }
 
 // More balls than slots: the field holds 64 and renders them.
