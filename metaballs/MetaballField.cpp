@@ -82,6 +82,13 @@ void MetaballField::setGridSize(int n) {
     gridSize = n;
     voxelSize = float(2.0 / n);
     pointsPerAxis = n + 1;
+    // Positions stored for another size (or before the first) may lie outside this
+    // grid's bounds; render relies on them being inside.
+    const float lo = voxelSize - 1.0f;
+    const float hi = 1.0f - voxelSize;
+    for (int i = 0; i < numBalls; ++i) {
+        for (float& c : balls[i].pos) c = clampCoordinate(c, lo, hi);
+    }
 
     const long long points = (long long)pointsPerAxis * pointsPerAxis * pointsPerAxis;
     const long long voxels = (long long)n * n * n;

@@ -41,9 +41,9 @@ public:
     MetaballField(const MetaballField&) = delete;
     MetaballField& operator=(const MetaballField&) = delete;
 
-    // Sets n voxels per axis and allocates grids and buffers (releasing earlier ones).
-    // An n below 2 is refused: the field keeps the size it had, and a field that was
-    // never sized draws nothing.
+    // Sets n voxels per axis, allocates grids and buffers (releasing earlier ones) and
+    // clamps the balls' positions to the new bounds. An n below 2 is refused: the field
+    // keeps the size it had, and a field that was never sized draws nothing.
     void setGridSize(int n);
     // Balls 0..count-1 take the positions (clamped), strengths and zero velocity.
     void setBalls(int count, const ofPoint* positions, const float* strengths);

@@ -338,6 +338,26 @@ TEST(SurfaceTracking, GridSizesBelowTwoAreRefused) {
     }
 }
 
+// Sizing clamps the positions stored so far to the new grid: stored before the first
+// sizing, or for a finer grid, they would start a walk outside the grid.
+TEST(SurfaceTracking, SizingClampsStoredPositionsToTheNewGrid) {
+    const ofPoint corner(1, -1, 1);
+    const float strength = 0.3f;
+    MetaballField field(1);
+    field.setBalls(1, &corner, &strength);
+    buildNeighbourTable();
+    for (int n : {120, 7, 2}) {
+        field.setGridSize(n);
+        const float hi = 1.0f - float(2.0 / n);
+        EXPECT_EQ(field.balls[0].pos[0], hi) << n;
+        EXPECT_EQ(field.balls[0].pos[1], -hi) << n;
+        EXPECT_EQ(field.balls[0].pos[2], hi) << n;
+        recordEverything();
+        field.render();
+        EXPECT_EQ(glRecorder.begins, polygonisedVoxelCount(field) + 1) << n;
+    }
+}
+
 // More balls than slots: the field holds 64 and renders them.
 TEST(SurfaceTracking, FieldAskedForMoreThan64BallsRendersItsSlots) {
     MetaballField field(80);
