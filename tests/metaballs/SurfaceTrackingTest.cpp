@@ -233,6 +233,53 @@ TEST(SurfaceTracking, NormalsAreNotRememberedAcrossFrames) {
     expectDrawnNormalsAreComputeNormals(field);
 }
 
+// One ball alone walks from its centre's voxel toward -z: the inside voxels below the
+// centre are polygonised (drawing nothing), those above it are not.
+TEST(SurfaceTracking, WalkGoesDownFromTheCentreToTheSurface) {
+    const float c = gridCoordinate(60, 120);
+    MetaballField field(1);
+    loadScene(field, {"", {ofPoint(c, c, c)}, {0.5f}});  // radius about 4.2 voxels
+    recordEverything();
+    field.render();
+    auto state = [&](int z) { return field.voxelState[60 + 120 * (60 + 120 * z)]; };
+    for (int z = 57; z <= 60; ++z) {
+        EXPECT_EQ(state(z), MetaballField::voxelPolygonised) << z;
+        EXPECT_EQ(cachedCaseIndex(field, 60, 60, z), 255) << z;
+    }
+    EXPECT_EQ(state(56), MetaballField::voxelPolygonised);
+    EXPECT_NE(cachedCaseIndex(field, 60, 60, 56), 255);
+    for (int z = 61; z <= 62; ++z) EXPECT_EQ(state(z), MetaballField::voxelUnreached) << z;
+    // The walk's four empty pairs come first, then the surface voxel's triangles.
+    ASSERT_GT(glRecorder.calls.size(), 9u);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(glRecorder.calls[i].kind, i % 2 == 0 ? GlCall::Begin : GlCall::End) << i;
+    EXPECT_EQ(glRecorder.calls[9].kind, GlCall::Normal);
+}
+
+// The flood takes the voxel queued last. A ball so weak that only its own grid point
+// (60, 60, 60) is inside: each of the eight voxels around that point draws one
+// triangle, the start voxel first and then always the newest queued neighbour.
+TEST(SurfaceTracking, FloodTakesTheLastQueuedVoxelFirst) {
+    const float c = gridCoordinate(60, 120);
+    MetaballField field(1);
+    loadScene(field, {"", {ofPoint(c, c, c)}, {0.012f}});
+    recordEverything();
+    field.render();
+    const int expected[8][3] = {
+        {60, 60, 60}, {60, 60, 59}, {60, 59, 59}, {59, 59, 59},
+        {59, 59, 60}, {59, 60, 59}, {60, 59, 60}, {59, 60, 60},
+    };
+    const std::vector<std::vector<float>> blocks = recordedTriangleBlocks(glRecorder.calls);
+    ASSERT_EQ(blocks.size(), 8u);
+    for (int b = 0; b < 8; ++b) {
+        ASSERT_EQ(blocks[b].size(), 18u) << b;
+        for (int a = 0; a < 3; ++a) {
+            // The triangle's centroid lies inside its voxel.
+            const double centroid = (double(blocks[b][3 + a]) + blocks[b][9 + a] + blocks[b][15 + a]) / 3;
+            EXPECT_EQ(int(std::floor((centroid + 1) / field.voxelSize)), expected[b][a]) << "block " << b << " axis " << a;
+        }
+    }
+}
+
 TEST(SurfaceTracking, QueueGrowsByDoublingAndKeepsOrder) {
     MetaballField field(0);
     field.setGridSize(120);
