@@ -1,10 +1,8 @@
 #include "Matrix3.h"
 
-#include <cmath>
+#include "DegreeRotation.h"
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 // Element (r, c) of a product A x B whose operands' rows and columns are read
 // through the column strides sa and sb (3 for a Matrix3, 4 for a Matrix4).
@@ -23,13 +21,13 @@ Matrix3 product3(const float* a, int sa, const float* b, int sb) {
 // The rotation through -d degrees in the plane of rows (i, j): cosines at (i, i)
 // and (j, j), the sine at row i column j, minus the sine at row j column i.
 Matrix3 degreeRotation(int i, int j, int d) {
-    double a = (double)d * kPi / 180.0;
+    const DegreeRotationEntries e = degreeRotationEntries(d);
     Matrix3 r;
     r.setIdentity();
-    r.m[3 * i + i] = (float)std::cos(a);
-    r.m[3 * j + j] = (float)std::cos(a);
-    r.m[3 * j + i] = (float)std::sin(a);
-    r.m[3 * i + j] = (float)std::sin((double)d * kPi / -180.0);
+    r.m[3 * i + i] = e.c;
+    r.m[3 * j + j] = e.c;
+    r.m[3 * j + i] = e.s;
+    r.m[3 * i + j] = e.minusS;
     return r;
 }
 

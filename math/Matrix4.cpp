@@ -1,12 +1,12 @@
 #include "Matrix4.h"
 
+#include "DegreeRotation.h"
+
 #include <cmath>
 #include <cstring>
 #include <iostream>
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 // The rotation about one axis through -a, given its cosine and sine as stored
 // floats: c on the diagonal at (i, i) and (j, j), s at row i column j and
@@ -28,9 +28,8 @@ Matrix4 radianRotation(int i, int j, float a) {
 }
 
 Matrix4 degreeRotation(int i, int j, int d) {
-    double a = (double)d * kPi / 180.0;
-    return axisRotation(i, j, (float)std::cos(a), (float)std::sin(a),
-                        (float)std::sin((double)d * kPi / -180.0));
+    const DegreeRotationEntries e = degreeRotationEntries(d);
+    return axisRotation(i, j, e.c, e.s, e.minusS);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "Vec3f.h"
 
-#include <GL/gl.h>
-
 #include <cmath>
 
 namespace {
@@ -46,14 +44,6 @@ Vec3f Vec3f::operator+(float s) const { return Vec3f(x + s, y + s, z + s); }
 Vec3f Vec3f::operator-(float s) const { return Vec3f(x - s, y - s, z - s); }
 Vec3f Vec3f::operator*(float s) const { return Vec3f(x * s, y * s, z * s); }
 Vec3f Vec3f::operator/(float s) const { return Vec3f(x / s, y / s, z / s); }
-
-void emitTriangleNormal(const Vec3f& a, const Vec3f& b, const Vec3f& c) {
-    Vec3f u = a - b;
-    Vec3f v = a - c;
-    Vec3f n = u.cross(v);
-    float len = n.length();
-    glNormal3f(n.x / len, n.y / len, n.z / len);
-}
 
 Vec3f averageFaceNormal(int vertexIndex, int faceCount, Face* const* faces) {
     Vec3f sum;

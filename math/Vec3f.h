@@ -51,7 +51,8 @@ struct Face {
 
 // Sets the current OpenGL normal (one glNormal3f call) to the unit normal of the
 // triangle a, b, c: (b - a) x (c - a) normalised, the side from which a, b, c run
-// counter-clockwise. Collinear points give NaNs.
+// counter-clockwise. Collinear points give NaNs. Defined in the library math_gl,
+// the only math code that links libGL.
 void emitTriangleNormal(const Vec3f& a, const Vec3f& b, const Vec3f& c);
 
 // The sum of the normals of the faces among faces[0..faceCount-1] that list

@@ -8,5 +8,5 @@ struct Metaball {
     float vel[3];    // velocity
     float goal[3];   // point animate() steers toward
     float timer;     // time left before animate() draws a new goal
-    float strength;  // weight in the energy sum; never negative once set by setBalls
+    float strength;  // weight in the energy sum; finite and never negative once set by setBalls
 };

@@ -76,9 +76,19 @@ MetaballField::~MetaballField() {
 }
 
 void MetaballField::setGridSize(int n) {
+    // Below 2 there is no voxel inside the border points and the position bounds would
+    // cross; the field keeps the size it had (none, for a field never sized).
+    if (n < 2) return;
     gridSize = n;
     voxelSize = float(2.0 / n);
     pointsPerAxis = n + 1;
+    // Positions stored for another size (or before the first) may lie outside this
+    // grid's bounds; render relies on them being inside.
+    const float lo = voxelSize - 1.0f;
+    const float hi = 1.0f - voxelSize;
+    for (int i = 0; i < numBalls; ++i) {
+        for (float& c : balls[i].pos) c = clampCoordinate(c, lo, hi);
+    }
 
     const long long points = (long long)pointsPerAxis * pointsPerAxis * pointsPerAxis;
     const long long voxels = (long long)n * n * n;
@@ -116,8 +126,9 @@ void MetaballField::setBalls(int count, const ofPoint* positions, const float* s
     if (count > numBalls) return;
     setBallPositions(count, positions);
     for (int i = 0; i < count; ++i) {
-        // NaN fails the comparison and is stored as 0 too.
-        balls[i].strength = strengths[i] > 0 ? strengths[i] : 0.0f;
+        // An infinite strength would make every inside energy infinite and the vertices
+        // NaN; it is stored as 0, and so is NaN, which fails the comparison.
+        balls[i].strength = strengths[i] > 0 && std::isfinite(strengths[i]) ? strengths[i] : 0.0f;
     }
 }
 
@@ -146,7 +157,8 @@ void MetaballField::animate(float dt) {
         for (int a = 0; a < 3; ++a) b.pos[a] = float(b.pos[a] + double(dt) * b.vel[a]);
 
         b.timer = float(double(b.timer) - dt);
-        if (b.timer < 0) {
+        // A non-finite dt leaves a timer that would never run out again: it counts as run out.
+        if (b.timer < 0 || !std::isfinite(b.timer)) {
             b.timer = drawUnit();
             for (int a = 0; a < 3; ++a) b.goal[a] = drawGoalComponent();
         }
@@ -168,6 +180,9 @@ void MetaballField::animate(float dt) {
         }
 
         for (int a = 0; a < 3; ++a) {
+            // A non-finite dt leaves NaN (or an infinity) here; as in setBalls, NaN becomes
+            // 0 before the clamp.
+            if (std::isnan(b.pos[a])) b.pos[a] = 0;
             if (b.pos[a] < lo) {
                 b.pos[a] = lo;
                 b.vel[a] = 0;

@@ -18,8 +18,9 @@
 // voxel queue doubles when a frame needs more room than any frame before.
 //
 // Input: counts above numBalls are ignored, positions are clamped to
-// [voxelSize - 1, 1 - voxelSize] (a NaN coordinate is stored as 0), negative or NaN
-// strengths are stored as 0. A field asked for more than 64 balls holds 64.
+// [voxelSize - 1, 1 - voxelSize] (a NaN coordinate is stored as 0), negative, NaN and
+// infinite strengths are stored as 0. A field asked for more than 64 balls holds 64.
+// animate with an infinite or NaN dt leaves every position within the same bounds.
 
 #include "BlobVertex.h"
 #include "Metaball.h"
@@ -40,7 +41,9 @@ public:
     MetaballField(const MetaballField&) = delete;
     MetaballField& operator=(const MetaballField&) = delete;
 
-    // Sets n voxels per axis and allocates grids and buffers (releasing earlier ones).
+    // Sets n voxels per axis, allocates grids and buffers (releasing earlier ones) and
+    // clamps the balls' positions to the new bounds. An n below 2 is refused: the field
+    // keeps the size it had, and a field that was never sized draws nothing.
     void setGridSize(int n);
     // Balls 0..count-1 take the positions (clamped), strengths and zero velocity.
     void setBalls(int count, const ofPoint* positions, const float* strengths);

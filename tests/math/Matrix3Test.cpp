@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -47,6 +48,14 @@ TEST(Matrix3, InverseByAdjugate) {
     EXPECT_TRUE(a * inv == identity3());
     EXPECT_TRUE(inv * a == identity3());
 
+    // rows (3, 2, 2), (2, 4, 3), (4, 1, 2): determinant 3, so the adjugate's 5, -14 and
+    // -5 show a multiplication by the float nearest 1/3 in place of the division.
+    const float three = 3;
+    Matrix3 b = fromElements({3, 2, 4, 2, 4, 1, 2, 3, 2});
+    const float adjugate[9] = {5, 8, -14, -2, -2, 5, -2, -5, 8};
+    Matrix3 binv = b.inverse();
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(binv.m[i], adjugate[i] / three) << i;
+
     Matrix3 zero;
     for (float e : zero.inverse().m) EXPECT_TRUE(std::isnan(e));
 }
@@ -68,6 +77,44 @@ TEST(Matrix3, DegreeRotationsTurnByTheNegatedAngle) {
     EXPECT_TRUE(same == m);
 }
 
+// Each builder post-multiplies: M rotated is M x (the identity rotated), whose entries
+// DegreeRotationsMatchMatrix4sBlock ties to Matrix4's.
+TEST(Matrix3, DegreeRotationsPostMultiply) {
+    for (auto rotate : {&Matrix3::rotateXDeg, &Matrix3::rotateYDeg, &Matrix3::rotateZDeg}) {
+        Matrix3 r = identity3();
+        (r.*rotate)(30);
+        Matrix3 m = fromElements({1, 2, 3, 4, 5, 6, 7, 8, 10});
+        const Matrix3 expected = m * r;
+        (m.*rotate)(30);
+        EXPECT_TRUE(m == expected);
+    }
+}
+
+// Matrix3's degree builders give the upper-left block of Matrix4's, bit for bit.
+TEST(Matrix3, DegreeRotationsMatchMatrix4sBlock) {
+    struct Builders {
+        void (Matrix3::*three)(int);
+        void (Matrix4::*four)(int);
+    };
+    const Builders builders[] = {
+        {&Matrix3::rotateXDeg, &Matrix4::rotateXDeg},
+        {&Matrix3::rotateYDeg, &Matrix4::rotateYDeg},
+        {&Matrix3::rotateZDeg, &Matrix4::rotateZDeg},
+    };
+    for (const Builders& b : builders) {
+        for (int d : {1, 17, 90, -135, 359, 100000, -2147483647 - 1}) {
+            Matrix3 r3 = identity3();
+            Matrix4 r4;
+            r4.setIdentity();
+            (r3.*b.three)(d);
+            (r4.*b.four)(d);
+            for (int c = 0; c < 3; ++c)
+                for (int r = 0; r < 3; ++r)
+                    EXPECT_EQ(std::memcmp(&r3.m[3 * c + r], &r4.m[4 * c + r], sizeof(float)), 0) << d << " at " << r << c;
+        }
+    }
+}
+
 TEST(Matrix3, ProductsAndCrossMatrix) {
     Matrix3 a = fromElements({1, 2, 3, 4, 5, 6, 7, 8, 10});
     Matrix3 b = fromElements({-1, 0, 2, 3, 1, -2, 0.5f, 4, 1});
@@ -84,7 +131,9 @@ TEST(Matrix3, ProductsAndCrossMatrix) {
 
     EXPECT_TRUE(a + b - b == a);
     expectElements(a * 2.0f, {2, 4, 6, 8, 10, 12, 14, 16, 20});
-    EXPECT_EQ((a / 3.0f).m[0], 1.0f / 3.0f);
+    const float three = 3;
+    Matrix3 third = a / three;
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(third.m[i], a.m[i] / three) << i;  // 5, 7, 10 tell
     expectElements(a.transposed(), {1, 4, 7, 2, 5, 8, 3, 6, 10});
     EXPECT_EQ(det2(1, 2, 3, 4), -2);
 }
@@ -114,6 +163,11 @@ TEST(Matrix3, EqualityIsExactWithSignedZeroEqualAndNaNUnequal) {
     EXPECT_TRUE(a == b);
     b.m[8] = std::numeric_limits<float>::quiet_NaN();
     EXPECT_FALSE(b == b);
+    for (int i = 0; i < 9; ++i) {
+        Matrix3 c = identity3(), d = identity3();
+        d.m[i] = 5;
+        EXPECT_FALSE(c == d) << "element " << i;
+    }
 }
 
 }  // namespace

@@ -77,6 +77,36 @@ TEST(Matrix4, RotationEntriesAreExactNegativesAtTheirPlaces) {
     EXPECT_EQ(z.m[0], c); EXPECT_EQ(z.m[5], c); EXPECT_EQ(z.m[4], s); EXPECT_EQ(z.m[1], -s);
 }
 
+// The degree builders: on the identity each gives R with c, s and -s at their
+// elements and the identity's elsewhere; on any M it gives exactly M x R.
+TEST(Matrix4, DegreeBuildersPostMultiplyTheirRotation) {
+    const double a = 30 * 3.141592653589793 / 180.0;
+    const float c = (float)std::cos(a), s = (float)std::sin(a);
+    struct Case {
+        void (Matrix4::*rotate)(int);
+        int c1, c2, sAt, minusSAt;
+    };
+    const Case cases[] = {
+        {&Matrix4::rotateXDeg, 5, 10, 9, 6},
+        {&Matrix4::rotateYDeg, 0, 10, 2, 8},
+        {&Matrix4::rotateZDeg, 0, 5, 4, 1},
+    };
+    for (const Case& k : cases) {
+        Matrix4 r = identity();
+        r.m[k.c1] = r.m[k.c2] = c;
+        r.m[k.sAt] = s;
+        r.m[k.minusSAt] = -s;
+        Matrix4 built = identity();
+        (built.*k.rotate)(30);
+        for (int i = 0; i < 16; ++i) EXPECT_EQ(built.m[i], r.m[i]) << "s at " << k.sAt << ", element " << i;
+
+        Matrix4 m = counting(1);
+        Matrix4 expected = m * r;
+        (m.*k.rotate)(30);
+        EXPECT_TRUE(m == expected) << "s at " << k.sAt;
+    }
+}
+
 // The float angle rounds pi/2 to a float before the cosine; the degree builder
 // keeps the angle in double.
 TEST(Matrix4, DegreeBuildersKeepTheAngleInDouble) {
@@ -192,6 +222,14 @@ TEST(Matrix4, FurtherOperations) {
     Matrix4 leftHanded = identity();
     leftHanded.m[10] = -1;
     EXPECT_TRUE(o == leftHanded);
+    // Columns (2, 1, 0) and (0, 3, 0): c2 = c1 x c0 = (0, 0, -6), c0 = c2 x c1 =
+    // (18, 0, 0), then each unit length; row 3 and column 3 stay.
+    Matrix4 skew = counting(1);
+    skew.setAxes(Vec3f(2, 1, 0), Vec3f(0, 3, 0), Vec3f(5, 5, 5));
+    Matrix4 frame = skew;
+    frame.setAxes(Vec3f(1, 0, 0), Vec3f(0, 1, 0), Vec3f(0, 0, -1));
+    skew.orthonormalize();
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(skew.m[i], frame.m[i]) << i;
 
     Matrix4 s = counting(1);
     s.scaleDiagonal(2, 3, 4);
@@ -210,10 +248,16 @@ TEST(Matrix4, FurtherOperations) {
     EXPECT_EQ((a + b).m[6], 7 + 16);
     EXPECT_EQ((b - a).m[9], 9);
     EXPECT_EQ((a * 2.0f).m[15], 32);
-    EXPECT_EQ((a / 3.0f).m[0], 1.0f / 3.0f);
+    // One division per element: 5, 7, 10 and 14 times the float nearest 1/3 round
+    // away from the quotients.
+    const float three = 3;
+    Matrix4 third = a / three;
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(third.m[i], a.m[i] / three) << i;
     Matrix4 moved = a + Vec3f(1, 2, 3);
     EXPECT_EQ(moved.m[12], 14); EXPECT_EQ(moved.m[13], 16); EXPECT_EQ(moved.m[14], 18); EXPECT_EQ(moved.m[15], 16);
     expectNear(identity().transformPoint(Vec3f(1, 2, 3)), 1, 2, 3);
+    // Every element of rows 0-2 counts: (1 + 10 + 27 + 13, 2 + 12 + 30 + 14, 3 + 14 + 33 + 15).
+    EXPECT_TRUE(counting(1).transformPoint(Vec3f(1, 2, 3)) == Vec3f(51, 58, 65));
 }
 
 TEST(Matrix4, EqualityIsExactWithSignedZeroEqualAndNaNUnequal) {
@@ -225,6 +269,12 @@ TEST(Matrix4, EqualityIsExactWithSignedZeroEqualAndNaNUnequal) {
     Matrix4 n = identity();
     n.m[11] = std::numeric_limits<float>::quiet_NaN();
     EXPECT_FALSE(n == n);
+    for (int i = 0; i < 16; ++i) {
+        Matrix4 c = counting(1), d = counting(1);
+        d.m[i] = 100;
+        EXPECT_FALSE(c == d) << "element " << i;
+        EXPECT_FALSE(d == c) << "element " << i;
+    }
 }
 
 TEST(Matrix4, PrintMatrixWritesThreeRowsAndAnEmptyLine) {

@@ -70,9 +70,12 @@ TEST(Vec3f, ArithmeticWithVectorsAndScalars) {
     EXPECT_TRUE(a + 1 == Vec3f(2, 3, 4));
     EXPECT_TRUE(a - 1 == Vec3f(0, 1, 2));
     EXPECT_TRUE(a * 2 == Vec3f(2, 4, 6));
-    // Three divisions, not a multiplication by 1/3: 1/3 * 3 would round differently.
+    // Three divisions, not a multiplication by 1/3: 5, 7 and 10 times the float
+    // nearest 1/3 round away from 5/3, 7/3 and 10/3.
     EXPECT_TRUE(Vec3f(3, 6, 9) / 3 == Vec3f(1, 2, 3));
     EXPECT_EQ((Vec3f(1, 1, 1) / 3.0f).x, 1.0f / 3.0f);
+    const float three = 3;
+    EXPECT_TRUE(Vec3f(5, 7, 10) / three == Vec3f(5 / three, 7 / three, 10 / three));
 }
 
 TEST(Vec3f, DivisionByZeroFollowsIeee) {
@@ -88,7 +91,8 @@ TEST(Vec3f, AverageFaceNormalSumsTheFacesThatUseTheVertex) {
     Face f0{{0, 0, 0}, {0, 1, 2}, Vec3f(0, 0, 2)};
     Face f1{{0, 0, 0}, {2, 3, 4}, Vec3f(0, 3, 0)};
     Face f2{{0, 0, 0}, {5, 5, 6}, Vec3f(4, 0, 0)};
-    Face* faces[] = {&f0, &f1, &f2};
+    Face f3{{0, 0, 0}, {7, 5, 8}, Vec3f(0, 4, 0)};
+    Face* faces[] = {&f0, &f1, &f2, &f3};
 
     Vec3f one = averageFaceNormal(0, 3, faces);
     EXPECT_TRUE(one == Vec3f(0, 0, 1));
@@ -99,6 +103,11 @@ TEST(Vec3f, AverageFaceNormalSumsTheFacesThatUseTheVertex) {
 
     // A face that lists the vertex twice counts twice; alone it still normalises.
     EXPECT_TRUE(averageFaceNormal(5, 3, faces) == Vec3f(1, 0, 0));
+    // Beside a face that lists it once: (8, 4, 0) normalised, not (4, 4, 0).
+    Vec3f twice = averageFaceNormal(5, 4, faces);
+    EXPECT_FLOAT_EQ(twice.x, 2 / std::sqrt(5.0f));
+    EXPECT_FLOAT_EQ(twice.y, 1 / std::sqrt(5.0f));
+    EXPECT_EQ(twice.z, 0);
 
     for (int faceCount : {3, 0, -1}) {
         Vec3f none = averageFaceNormal(faceCount == 3 ? 99 : 0, faceCount, faces);

@@ -1,5 +1,6 @@
 // Balls, sizing, input, energy, normals and the autonomous motion of MetaballField.
 
+#include "FieldScenes.h"
 #include "MetaballField.h"
 #include "ofTime.h"
 
@@ -7,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -93,25 +95,25 @@ TEST(MetaballField, SetBallsClampsPositionsAndStrengths) {
     field.setGridSize(120);
     for (int i = 0; i < 42; ++i) field.balls[i].vel[0] = 0.5f;
 
+    const float inf = std::numeric_limits<float>::infinity();
     const ofPoint positions[] = {
-        {1.5f, -2.0f, 0.3f}, {0.1f, 0.2f, 0.3f}, {notANumber, 0.5f, notANumber},
-        {-std::numeric_limits<float>::infinity(), 0, std::numeric_limits<float>::infinity()},
+        {1.5f, -2.0f, 0.3f}, {0.1f, 0.2f, 0.3f}, {notANumber, 0.5f, notANumber}, {-inf, 0, inf}, {0, 0, 0}, {0, 0, 0},
     };
-    const float strengths[] = {-0.2f, 0.0f, 0.147f, notANumber};
-    field.setBalls(4, positions, strengths);
+    const float strengths[] = {-0.2f, 0.0f, 0.147f, notANumber, inf, -inf};
+    field.setBalls(6, positions, strengths);
 
     const float hi = 0.98333335f;
-    const float expected[4][3] = {{hi, -hi, 0.3f}, {0.1f, 0.2f, 0.3f}, {0, 0.5f, 0}, {-hi, 0, hi}};
-    const float expectedStrength[4] = {0, 0, 0.147f, 0};
-    for (int i = 0; i < 4; ++i) {
+    const float expected[6][3] = {{hi, -hi, 0.3f}, {0.1f, 0.2f, 0.3f}, {0, 0.5f, 0}, {-hi, 0, hi}, {0, 0, 0}, {0, 0, 0}};
+    const float expectedStrength[6] = {0, 0, 0.147f, 0, 0, 0};
+    for (int i = 0; i < 6; ++i) {
         for (int a = 0; a < 3; ++a) {
             EXPECT_EQ(field.balls[i].pos[a], expected[i][a]) << "ball " << i << " axis " << a;
             EXPECT_EQ(field.balls[i].vel[a], 0.0f);
         }
         EXPECT_EQ(field.balls[i].strength, expectedStrength[i]) << "ball " << i;
     }
-    EXPECT_EQ(field.balls[4].vel[0], 0.5f);
-    EXPECT_EQ(field.balls[4].strength, 1.0f);
+    EXPECT_EQ(field.balls[6].vel[0], 0.5f);
+    EXPECT_EQ(field.balls[6].strength, 1.0f);
 }
 
 TEST(MetaballField, SetBallsWithTooManyBallsChangesNothing) {
@@ -178,6 +180,73 @@ TEST(MetaballField, FieldEnergy) {
     const float strengths[] = {1.0f, 0.0f};
     two.setBalls(2, pair, strengths);
     EXPECT_FLOAT_EQ(two.fieldEnergy(0.5f, 0, 0), 4.0f);
+}
+
+// Energy at (x, y, z) with the sum accumulated in Sum (double as in the header, float
+// to show that the points below tell the two apart).
+template <typename Sum>
+float energySummedIn(const MetaballField& field, float x, float y, float z) {
+    Sum sum = 0;
+    for (int i = 0; i < field.numBalls; ++i) {
+        const Metaball& b = field.balls[i];
+        const double dx = double(b.pos[0]) - x, dy = double(b.pos[1]) - y, dz = double(b.pos[2]) - z;
+        double d2 = dx * dx + dy * dy + dz * dz;
+        if (d2 < 0.0001f) d2 = 0.0001f;
+        sum += Sum(b.strength / d2);
+    }
+    return float(sum);
+}
+
+// The normal at pos with each ball's weight, and the length, rounded to float or kept
+// in double.
+void normalWith(const MetaballField& field, const float (&pos)[3], bool floatWeight, bool floatLength, float (&out)[3]) {
+    double n[3] = {0, 0, 0};
+    for (int i = 0; i < field.numBalls; ++i) {
+        const Metaball& b = field.balls[i];
+        const double d[3] = {double(pos[0]) - b.pos[0], double(pos[1]) - b.pos[1], double(pos[2]) - b.pos[2]};
+        const double r2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        double w = 2.0 * b.strength / (r2 * r2);
+        if (floatWeight) w = float(w);
+        for (int a = 0; a < 3; ++a) n[a] += w * d[a];
+    }
+    double len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (floatLength) len = float(len);
+    for (int a = 0; a < 3; ++a) out[a] = float(len > 0 ? n[a] / len : n[a]);
+}
+
+bool sameBits(const float (&a)[3], const float (&b)[3]) { return std::memcmp(a, b, sizeof a) == 0; }
+
+// The last bits of energy and normal: a double sum for the energy, each normal weight
+// and the length rounded to float, on 125 points around the 42-ball hands.
+TEST(MetaballField, EnergyAndNormalRoundWhereTheHeaderSays) {
+    MetaballField field(42);
+    loadScene(field, handsScene());
+    int floatSumDiffers = 0, doubleWeightDiffers = 0, doubleLengthDiffers = 0;
+    for (int i = 0; i < 5; ++i) {
+        for (int j = 0; j < 5; ++j) {
+            for (int k = 0; k < 5; ++k) {
+                const float p[3] = {-0.45f + 0.21f * i + 0.013f * j, -0.4f + 0.19f * j + 0.007f * k, -0.2f + 0.1f * k};
+                SCOPED_TRACE(testing::Message() << "(" << p[0] << ", " << p[1] << ", " << p[2] << ")");
+                const float e = field.fieldEnergy(p[0], p[1], p[2]);
+                EXPECT_EQ(e, energySummedIn<double>(field, p[0], p[1], p[2]));
+                floatSumDiffers += e != energySummedIn<float>(field, p[0], p[1], p[2]);
+
+                BlobVertex v{{p[0], p[1], p[2]}, {0, 0, 0}};
+                field.computeNormal(v);
+                float want[3], doubleWeight[3], doubleLength[3];
+                normalWith(field, p, true, true, want);
+                normalWith(field, p, false, true, doubleWeight);
+                normalWith(field, p, true, false, doubleLength);
+                EXPECT_TRUE(sameBits(v.normal, want));
+                doubleWeightDiffers += !sameBits(want, doubleWeight);
+                doubleLengthDiffers += !sameBits(want, doubleLength);
+            }
+        }
+    }
+    // The points are ones where the other roundings give other bits.
+    EXPECT_GT(floatSumDiffers, 10);
+    EXPECT_GT(doubleWeightDiffers, 10);
+    EXPECT_GT(doubleLengthDiffers, 10);
 }
 
 TEST(MetaballField, ComputeNormalPointsOutOfTheBlob) {
@@ -282,5 +351,36 @@ TEST(MetaballField, AnimateOnTheGoalKeepsTheBallFinite) {
     for (int a = 0; a < 3; ++a) {
         EXPECT_EQ(b.pos[a], 0.0f);
         EXPECT_EQ(b.vel[a], 0.0f);
+    }
+}
+
+// An infinite or NaN step must not leave a position outside the bounds (render turns
+// positions into grid indices): NaN is stored as 0, infinities are clamped, and the
+// next finite steps stay finite.
+TEST(MetaballField, AnimateWithANonFiniteStepKeepsThePositionsInside) {
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float dt : {inf, -inf, notANumber}) {
+        MetaballField field(3);
+        field.setGridSize(120);
+        const float hi = 1.0f - field.voxelSize;
+        const float velocities[3][3] = {{0.1f, -0.05f, 0}, {0, 0, 0}, {-0.1f, 0.1f, 0.02f}};
+        for (int i = 0; i < 3; ++i) {
+            for (int a = 0; a < 3; ++a) {
+                field.balls[i].pos[a] = 0.3f * (i - 1);
+                field.balls[i].vel[a] = velocities[i][a];
+            }
+        }
+        for (int step = 0; step < 3; ++step) {
+            field.animate(step == 0 ? dt : 0.05f);
+            for (int i = 0; i < 3; ++i) {
+                const Metaball& b = field.balls[i];
+                for (int a = 0; a < 3; ++a) {
+                    EXPECT_GE(b.pos[a], -hi) << "dt " << dt << " step " << step << " ball " << i << " axis " << a;
+                    EXPECT_LE(b.pos[a], hi) << "dt " << dt << " step " << step << " ball " << i << " axis " << a;
+                    EXPECT_TRUE(std::isfinite(b.vel[a])) << "dt " << dt << " step " << step << " ball " << i;
+                }
+                EXPECT_TRUE(b.timer >= 0 && b.timer <= 1) << "dt " << dt << " step " << step << " ball " << i;
+            }
+        }
     }
 }

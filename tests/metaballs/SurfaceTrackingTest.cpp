@@ -233,6 +233,53 @@ TEST(SurfaceTracking, NormalsAreNotRememberedAcrossFrames) {
     expectDrawnNormalsAreComputeNormals(field);
 }
 
+// One ball alone walks from its centre's voxel toward -z: the inside voxels below the
+// centre are polygonised (drawing nothing), those above it are not.
+TEST(SurfaceTracking, WalkGoesDownFromTheCentreToTheSurface) {
+    const float c = gridCoordinate(60, 120);
+    MetaballField field(1);
+    loadScene(field, {"", {ofPoint(c, c, c)}, {0.5f}});  // radius about 4.2 voxels
+    recordEverything();
+    field.render();
+    auto state = [&](int z) { return field.voxelState[60 + 120 * (60 + 120 * z)]; };
+    for (int z = 57; z <= 60; ++z) {
+        EXPECT_EQ(state(z), MetaballField::voxelPolygonised) << z;
+        EXPECT_EQ(cachedCaseIndex(field, 60, 60, z), 255) << z;
+    }
+    EXPECT_EQ(state(56), MetaballField::voxelPolygonised);
+    EXPECT_NE(cachedCaseIndex(field, 60, 60, 56), 255);
+    for (int z = 61; z <= 62; ++z) EXPECT_EQ(state(z), MetaballField::voxelUnreached) << z;
+    // The walk's four empty pairs come first, then the surface voxel's triangles.
+    ASSERT_GT(glRecorder.calls.size(), 9u);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(glRecorder.calls[i].kind, i % 2 == 0 ? GlCall::Begin : GlCall::End) << i;
+    EXPECT_EQ(glRecorder.calls[9].kind, GlCall::Normal);
+}
+
+// The flood takes the voxel queued last. A ball so weak that only its own grid point
+// (60, 60, 60) is inside: each of the eight voxels around that point draws one
+// triangle, the start voxel first and then always the newest queued neighbour.
+TEST(SurfaceTracking, FloodTakesTheLastQueuedVoxelFirst) {
+    const float c = gridCoordinate(60, 120);
+    MetaballField field(1);
+    loadScene(field, {"", {ofPoint(c, c, c)}, {0.012f}});
+    recordEverything();
+    field.render();
+    const int expected[8][3] = {
+        {60, 60, 60}, {60, 60, 59}, {60, 59, 59}, {59, 59, 59},
+        {59, 59, 60}, {59, 60, 59}, {60, 59, 60}, {59, 60, 60},
+    };
+    const std::vector<std::vector<float>> blocks = recordedTriangleBlocks(glRecorder.calls);
+    ASSERT_EQ(blocks.size(), 8u);
+    for (int b = 0; b < 8; ++b) {
+        ASSERT_EQ(blocks[b].size(), 18u) << b;
+        for (int a = 0; a < 3; ++a) {
+            // The triangle's centroid lies inside its voxel.
+            const double centroid = (double(blocks[b][3 + a]) + blocks[b][9 + a] + blocks[b][15 + a]) / 3;
+            EXPECT_EQ(int(std::floor((centroid + 1) / field.voxelSize)), expected[b][a]) << "block " << b << " axis " << a;
+        }
+    }
+}
+
 TEST(SurfaceTracking, QueueGrowsByDoublingAndKeepsOrder) {
     MetaballField field(0);
     field.setGridSize(120);
@@ -280,19 +327,23 @@ TEST(SurfaceTracking, NeighboursAreQueuedInBitOrder) {
 TEST(SurfaceTracking, BadInputStaysInsideTheGrid) {
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    const ofPoint positions[] = {{nan, nan, nan}, {inf, -inf, nan}, {5, -5, 0.5f}, {0.2f, nan, -0.2f}};
-    const float strengths[] = {0.3f, 0.3f, nan, 0.3f};
-    MetaballField field(4);
-    loadScene(field, {"", {positions, positions + 4}, {strengths, strengths + 4}});
+    const ofPoint positions[] = {{nan, nan, nan}, {inf, -inf, nan}, {5, -5, 0.5f}, {0.2f, nan, -0.2f}, {0.5f, 0.5f, 0.5f}};
+    const float strengths[] = {0.3f, 0.3f, nan, 0.3f, inf};
+    MetaballField field(5);
+    loadScene(field, {"", {positions, positions + 5}, {strengths, strengths + 5}});
     recordEverything();
     field.render();
     EXPECT_EQ(glRecorder.begins, polygonisedVoxelCount(field) + 1);
     EXPECT_GT(glRecorder.vertices, 0);
+    // An infinite strength counts as 0: no infinite energy, so no NaN vertex or normal.
+    for (const GlCall& call : glRecorder.calls) {
+        for (float c : call.v) ASSERT_TRUE(std::isfinite(c));
+    }
 
     // A count above the field's balls is ignored; render keeps the earlier frame's balls.
-    ofPoint many[5] = {};
-    const float ones[5] = {1, 1, 1, 1, 1};
-    field.setBalls(5, many, ones);
+    ofPoint many[6] = {};
+    const float ones[6] = {1, 1, 1, 1, 1, 1};
+    field.setBalls(6, many, ones);
     EXPECT_EQ(field.balls[2].strength, 0.0f);
 
     // Rendering an unsized field draws nothing.
@@ -300,6 +351,58 @@ TEST(SurfaceTracking, BadInputStaysInsideTheGrid) {
     recordEverything();
     unsized.render();
     EXPECT_TRUE(glRecorder.calls.empty());
+}
+
+// A grid of fewer than 2 voxels per axis is refused: an unsized field stays unsized and
+// draws nothing, a sized one keeps its grid and draws as before.
+TEST(SurfaceTracking, GridSizesBelowTwoAreRefused) {
+    const ofPoint centre(0.05f, 0, 0);
+    const float strength = 0.3f;
+    MetaballField sized(1);
+    loadScene(sized, {"", {centre}, {strength}});
+    recordEverything();
+    sized.render();
+    const long long begins = glRecorder.begins, vertices = glRecorder.vertices;
+    const float* energy = sized.energy;
+    for (int n : {1, 0, -1, -120}) {
+        MetaballField unsized(1);
+        unsized.setGridSize(n);
+        EXPECT_EQ(unsized.gridSize, 0) << n;
+        EXPECT_EQ(unsized.energy, nullptr) << n;
+        recordEverything();
+        unsized.render();
+        EXPECT_TRUE(glRecorder.calls.empty()) << n;
+
+        sized.setGridSize(n);
+        EXPECT_EQ(sized.gridSize, 120) << n;
+        EXPECT_EQ(sized.pointsPerAxis, 121) << n;
+        EXPECT_EQ(sized.voxelSize, float(2.0 / 120)) << n;
+        EXPECT_EQ(sized.energy, energy) << n;
+        recordEverything();
+        sized.render();
+        EXPECT_EQ(glRecorder.begins, begins) << n;
+        EXPECT_EQ(glRecorder.vertices, vertices) << n;
+    }
+}
+
+// Sizing clamps the positions stored so far to the new grid: stored before the first
+// sizing, or for a finer grid, they would start a walk outside the grid.
+TEST(SurfaceTracking, SizingClampsStoredPositionsToTheNewGrid) {
+    const ofPoint corner(1, -1, 1);
+    const float strength = 0.3f;
+    MetaballField field(1);
+    field.setBalls(1, &corner, &strength);
+    buildNeighbourTable();
+    for (int n : {120, 7, 2}) {
+        field.setGridSize(n);
+        const float hi = 1.0f - float(2.0 / n);
+        EXPECT_EQ(field.balls[0].pos[0], hi) << n;
+        EXPECT_EQ(field.balls[0].pos[1], -hi) << n;
+        EXPECT_EQ(field.balls[0].pos[2], hi) << n;
+        recordEverything();
+        field.render();
+        EXPECT_EQ(glRecorder.begins, polygonisedVoxelCount(field) + 1) << n;
+    }
 }
 
 // More balls than slots: the field holds 64 and renders them.

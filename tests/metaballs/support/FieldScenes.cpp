@@ -91,6 +91,13 @@ std::vector<BallScene> trackingScenes() {
     scenes.push_back({"cutBySides",
                       {ofPoint(0.97f, 0.2f, 0), ofPoint(-0.97f, -0.97f, 0.3f), ofPoint(0, 0, -2.0f)},
                       {0.3f, 0.3f, 0.3f}});
+    // One ball against each side alone, so that each side's border rule has to close it.
+    const char* const sides[6] = {"cutAtLowX", "cutAtHighX", "cutAtLowY", "cutAtHighY", "cutAtLowZ", "cutAtHighZ"};
+    for (int side = 0; side < 6; ++side) {
+        float at[3] = {0.1f, -0.1f, 0.05f};
+        at[side / 2] = side % 2 == 0 ? -0.97f : 0.97f;
+        scenes.push_back({sides[side], {ofPoint(at[0], at[1], at[2])}, {0.3f}});
+    }
     return scenes;
 }
 
