@@ -47,11 +47,16 @@ public:
     void walkSkeletons();      // both hands into jointPos/jointDepth, left first
     void steerBalls();         // centre, follow weight, ball positions and strengths
     void renderSurface();      // hand-over to the field, lit state, transformed render
-    void beginShadowPass();    // saves all attributes; shadow colour, depth read-back, blending
+    void drawShadow();         // the shadow stages below between saving and restoring the attributes
+    void drawOverlay();        // frame rate and frame index when showInfo
+
+    // The stages of drawShadow(), in order. They change attributes without saving them:
+    // only drawShadow() calls them in the frame.
+    void beginShadowPass();    // shadow colour and switches, readDepth(), blending
+    void readDepth();          // the window's depth into depthBuffer; the screen beyond it 1.0
     void sampleShadowMask();   // depthBuffer sampled every 8th pixel into mask (255 covered)
     void blurShadowMask();     // mask blurred into lumAlpha and uploaded to shadowTex
-    void drawShadowQuad();     // the tilted shadow quad, then every attribute restored
-    void drawOverlay();        // frame rate and frame index when showInfo
+    void drawShadowQuad();     // the tilted shadow quad
 
     int frameIndex = 0;
     int cycleCounter = 0;
