@@ -185,10 +185,7 @@ void testApp::draw() {
     walkSkeletons();
     steerBalls();
     renderSurface();
-    beginShadowPass();
-        sampleShadowMask();
-        blurShadowMask();
-    drawShadowQuad();
+    drawShadow();
     drawOverlay();
 }
 
@@ -298,21 +295,49 @@ void testApp::setBlendMode(int srcIndex, int dstIndex) {
     glBlendFunc(kSourceFactors[srcIndex], kDestinationFactors[dstIndex]);
 }
 
+void testApp::drawShadow() {
+    // Every attribute group the stages change is saved here and restored below, so the
+    // lit state holds again for the overlay.
+    glPushAttrib(shadowAttributes);
+        beginShadowPass();
+        sampleShadowMask();
+        blurShadowMask();
+        drawShadowQuad();
+    glPopAttrib();
+}
+
 void testApp::beginShadowPass() {
-    glPushAttrib(GL_ALL_ATTRIB_BITS);
     glColor4f(0.0f, 0.002f, 0.005f, 0.17f);
     glEnable(GL_BLEND);
     glDisable(GL_LIGHTING);
     glDisable(GL_POLYGON_SMOOTH);
     glDisable(GL_CULL_FACE);
     glDisable(GL_COLOR_MATERIAL);
-    // The surface is all this frame has drawn, so any depth below the cleared 1.0 is the form.
-    // Until the window covers the screen, the read-back leaves the part of the screen
-    // outside it unwritten: that part is made empty first, so it casts no shadow.
-    if (ofGetWidth() < screenW || ofGetHeight() < screenH)
-        std::fill(depthBuffer, depthBuffer + depthSize, 1.0f);
-    glReadPixels(0, 0, screenW, screenH, GL_DEPTH_COMPONENT, GL_FLOAT, depthBuffer);
+    readDepth();
     setBlendMode(1, 5);
+}
+
+void testApp::readDepth() {
+    // The surface is all this frame has drawn, so any depth below the cleared 1.0 is the form.
+    // Only the window's own pixels have a depth: until the window covers the screen the
+    // read takes the window's rectangle, rows still screenW apart, and the rest of the
+    // screen reads as empty so that it casts no shadow.
+    int w = std::min(ofGetWidth(), screenW);
+    int h = std::min(ofGetHeight(), screenH);
+    if (w < screenW || h < screenH) {
+        for (int y = 0; y < screenH; ++y) {
+            float* row = depthBuffer + (size_t)y * screenW;
+            std::fill(row + (y < h ? w : 0), row + screenW, 1.0f);
+        }
+    }
+    if (w <= 0 || h <= 0) return;
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ROW_LENGTH, screenW);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, w, h, GL_DEPTH_COMPONENT, GL_FLOAT, depthBuffer);
+    glPopClientAttrib();
 }
 
 void testApp::sampleShadowMask() {
@@ -348,7 +373,6 @@ void testApp::drawShadowQuad() {
         glTranslatef(at.shiftX, at.shiftY, 0);
         shadowTex.draw(0, 0, (float)smallW, (float)-smallH);
     glPopMatrix();
-    glPopAttrib();
 }
 
 void testApp::drawOverlay() {

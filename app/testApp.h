@@ -47,11 +47,21 @@ public:
     void walkSkeletons();      // both hands into jointPos/jointDepth, left first
     void steerBalls();         // centre, follow weight, ball positions and strengths
     void renderSurface();      // hand-over to the field, lit state, transformed render
-    void beginShadowPass();    // saves all attributes; shadow colour, depth read-back, blending
+    void drawShadow();         // the shadow stages below between saving and restoring the attributes
+    void drawOverlay();        // frame rate and frame index when showInfo
+
+    // The attribute groups drawShadow() saves: the twenty groups from GL_CURRENT_BIT to
+    // GL_SCISSOR_BIT. This header's GL_ALL_ATTRIB_BITS is 0xFFFFFFFF, which takes in later
+    // groups (multisample) as well.
+    static constexpr GLbitfield shadowAttributes = 0x000FFFFF;
+    // The stages of drawShadow(), in order. They change attributes without saving them:
+    // only drawShadow() calls them in the frame (and the frame benchmark, between the
+    // same save and restore, to time them apart).
+    void beginShadowPass();    // shadow colour and switches, readDepth(), blending
+    void readDepth();          // the window's depth into depthBuffer; the screen beyond it 1.0
     void sampleShadowMask();   // depthBuffer sampled every 8th pixel into mask (255 covered)
     void blurShadowMask();     // mask blurred into lumAlpha and uploaded to shadowTex
-    void drawShadowQuad();     // the tilted shadow quad, then every attribute restored
-    void drawOverlay();        // frame rate and frame index when showInfo
+    void drawShadowQuad();     // the tilted shadow quad
 
     int frameIndex = 0;
     int cycleCounter = 0;

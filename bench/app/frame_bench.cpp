@@ -106,11 +106,14 @@ void BM_CycleOfFrames(benchmark::State& state) {
             auto t2 = Clock::now();
             app.renderSurface();
             auto t3 = Clock::now();
-            app.beginShadowPass();  // the depth read-back waits for the surface's rasterisation
+            // drawShadow() in its stages: the depth read-back waits for the surface's rasterisation.
+            glPushAttrib(testApp::shadowAttributes);
+            app.beginShadowPass();
             app.sampleShadowMask();
             auto t4 = Clock::now();
             app.blurShadowMask();
             app.drawShadowQuad();
+            glPopAttrib();
             auto t5 = Clock::now();
             app.drawOverlay();
             auto t6 = Clock::now();

@@ -15,6 +15,7 @@
 #include "BvhSkeleton.h"
 #include "ofAppGlutWindow.h"
 #include "ofAppRunner.h"
+#include "ofGraphics.h"
 #include "ofTime.h"
 
 namespace {
@@ -105,6 +106,26 @@ void openTestWindow() {
         glutMainLoopEvent();
         usleep(5000);
     }
+}
+
+void resizeTestWindow(int w, int h) {
+    glutReshapeWindow(w, h);
+    for (int i = 0; i < 100 && (ofGetWidth() != w || ofGetHeight() != h); ++i) {
+        glutMainLoopEvent();
+        usleep(10000);
+    }
+}
+
+void beginTestFrame() {
+    glViewport(0, 0, ofGetWidth(), ofGetHeight());
+    ofClearToBackground();
+    ofSetupScreen();
+}
+
+void drawTestFrame(testApp& app) {
+    beginTestFrame();
+    app.draw();
+    glutSwapBuffers();
 }
 
 int testClockMillis = 0;

@@ -37,6 +37,14 @@ private:
 // Opens the platform window once per process (1280 x 800, windowed) and lets the X
 // server map it, so that GL calls and depth read-back work. Needs DISPLAY.
 void openTestWindow();
+// Asks for a new size of the test window and lets the X server apply it (up to a
+// second); the caller checks ofGetWidth() and ofGetHeight().
+void resizeTestWindow(int w, int h);
+
+// What the display callback does before draw(): viewport, clear, screen set-up.
+void beginTestFrame();
+// What the display callback does around draw(): beginTestFrame(), draw(), swap.
+void drawTestFrame(testApp& app);
 
 // The clock as the tests set it: every query returns testClockMillis, and counts itself.
 extern int testClockMillis;

@@ -1,18 +1,75 @@
-// One frame of the real application in a GL window: clock reads, the lit state left in
-// force, the blend tables and the shadow mask of a real surface.
+// One frame of the real application in a GL window: clock reads, the lit state, the
+// transforms of the surface and the shadow quad, the shadow pass's read-back and saved
+// attributes, the blend tables and the shadow mask of a real surface.
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "AppTestSupport.h"
+#include "GlCapture.h"
 #include "ofAppRunner.h"
-#include "ofGraphics.h"
 #include "testApp.h"
 
 namespace {
+
+// A column-major 4 x 4 matrix in double precision, built the way OpenGL builds its own.
+struct Mat {
+    double m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+    static Mat of(const double* values) {
+        Mat r;
+        std::copy(values, values + 16, r.m);
+        return r;
+    }
+    Mat operator*(const Mat& b) const {
+        Mat r;
+        for (int c = 0; c < 4; ++c)
+            for (int row = 0; row < 4; ++row) {
+                double sum = 0;
+                for (int k = 0; k < 4; ++k) sum += m[k * 4 + row] * b.m[c * 4 + k];
+                r.m[c * 4 + row] = sum;
+            }
+        return r;
+    }
+    void apply(const double in[4], double out[4]) const {
+        for (int row = 0; row < 4; ++row)
+            out[row] = m[row] * in[0] + m[4 + row] * in[1] + m[8 + row] * in[2] + m[12 + row] * in[3];
+    }
+};
+
+Mat translation(double x, double y, double z) {
+    Mat r;
+    r.m[12] = x;
+    r.m[13] = y;
+    r.m[14] = z;
+    return r;
+}
+
+Mat scaling(double x, double y, double z) {
+    Mat r;
+    r.m[0] = x;
+    r.m[5] = y;
+    r.m[10] = z;
+    return r;
+}
+
+// Counter-clockwise by deg degrees about the x, y or z axis (axis 0, 1, 2), as glRotatef.
+Mat rotation(double deg, int axis) {
+    double a = deg * M_PI / 180, c = std::cos(a), s = std::sin(a);
+    int i = (axis + 1) % 3, j = (axis + 2) % 3;
+    Mat r;
+    r.m[i * 4 + i] = c;
+    r.m[j * 4 + j] = c;
+    r.m[i * 4 + j] = s;
+    r.m[j * 4 + i] = -s;
+    return r;
+}
 
 class DrawTest : public PieceTest {
 protected:
@@ -20,13 +77,18 @@ protected:
         PieceTest::SetUp();
         app.update();
     }
-    // What the display callback does around draw().
-    void frame() {
-        glViewport(0, 0, ofGetWidth(), ofGetHeight());
-        ofClearToBackground();
-        ofSetupScreen();
-        app.draw();
-        glutSwapBuffers();
+    void TearDown() override {
+        if (ofGetWidth() != 1280 || ofGetHeight() != 800) resize(1280, 800);
+    }
+    void beginFrame() { beginTestFrame(); }
+    void frame() { drawTestFrame(app); }
+    // A new window size, in force from the next frame on (Mesa takes the new drawable
+    // size at a swap).
+    void resize(int w, int h) {
+        resizeTestWindow(w, h);
+        ASSERT_EQ(ofGetWidth(), w);
+        ASSERT_EQ(ofGetHeight(), h);
+        frame();
     }
 };
 
@@ -105,22 +167,211 @@ TEST_F(DrawTest, ShadowMaskCoversTheFormAndNothingElse) {
     EXPECT_EQ(app.lumAlpha[0], 0);
 }
 
-TEST_F(DrawTest, ScreenOutsideASmallerWindowCastsNoShadow) {
-    glutReshapeWindow(640, 400);
-    for (int i = 0; i < 50 && ofGetWidth() != 640; ++i) {
-        glutMainLoopEvent();
-        usleep(10000);
-    }
-    ASSERT_EQ(ofGetWidth(), 640);
-    frame();  // Mesa takes the new drawable size at this frame's swap
-    // The read-back writes only the window's pixels; the rest holds what set-up left, 0.
-    std::fill(app.depthBuffer, app.depthBuffer + app.depthSize, 0.0f);
+TEST_F(DrawTest, ASmallerWindowReadsItsOwnRectangleAndTheScreenBeyondIsEmpty) {
+    resize(640, 400);
+    std::fill(app.depthBuffer, app.depthBuffer + app.depthSize, 0.25f);  // what earlier frames left
+    beginFrame();
+    app.walkSkeletons();
+    app.steerBalls();
+    app.renderSurface();
+    std::vector<float> window(640 * 400);  // the depth as the shadow pass finds it
+    glReadPixels(0, 0, 640, 400, GL_DEPTH_COMPONENT, GL_FLOAT, window.data());
+    resetGlCapture();
+    app.drawShadow();
+    glutSwapBuffers();
+
+    EXPECT_EQ(glCapture.depthReads, 1);
+    EXPECT_EQ(glCapture.depthRead, (GlCapture::Read{0, 0, 640, 400, app.screenW}));
+    int sw = app.screenW;
+    for (int y = 0; y < app.screenH; ++y)
+        for (int x = 0; x < sw; ++x) {
+            float want = x < 640 && y < 400 ? window[y * 640 + x] : 1.0f;
+            ASSERT_EQ(app.depthBuffer[y * sw + x], want) << x << "," << y;
+        }
+    EXPECT_LT(window[200 * 640 + 320], 1.0f);  // the form in the window's centre
+    int w = app.smallW;
+    EXPECT_EQ(app.mask[(200 / 8) * w + 320 / 8], 255);
+    EXPECT_EQ(app.mask[(400 / 8 + 1) * w + 320 / 8], 0);
+}
+
+TEST_F(DrawTest, ShadowPassReadsTheWholeScreenBetweenOneSaveAndItsRestore) {
+    resetGlCapture();
     frame();
-    int w = app.smallW, h = app.smallH;
-    // Samples above and right of the window's 640 x 400 pixels lie outside it.
-    for (int y = 400 / 8 + 1; y < h; ++y)
-        for (int x = 0; x < w; ++x) ASSERT_EQ(app.mask[y * w + x], 0) << x << "," << y;
-    for (int y = 0; y < h; ++y)
-        for (int x = 640 / 8 + 1; x < w; ++x) ASSERT_EQ(app.mask[y * w + x], 0) << x << "," << y;
-    EXPECT_EQ(app.mask[(200 / 8) * w + 320 / 8], 255);  // the form in the window's centre
+    ASSERT_EQ(glCapture.pushedAttributes.size(), 1u);
+    EXPECT_EQ(glCapture.pushedAttributes[0], 0x000FFFFFu);
+    GLint depth = -1;
+    glGetIntegerv(GL_ATTRIB_STACK_DEPTH, &depth);
+    EXPECT_EQ(depth, 0);
+    // The window covers the screen: the read is the screen's rectangle.
+    EXPECT_EQ(glCapture.depthReads, 1);
+    EXPECT_EQ(glCapture.depthRead, (GlCapture::Read{0, 0, app.screenW, app.screenH, app.screenW}));
+}
+
+TEST_F(DrawTest, LitStateReadsBack) {
+    // Everything the lit state sets starts out otherwise, so each value read back is its own.
+    glPushAttrib(GL_ALL_ATTRIB_BITS);  // the later tests of this program find the state as it was
+    for (GLenum cap : {GL_POLYGON_SMOOTH, GL_LIGHTING, GL_LIGHT0, GL_DEPTH_TEST, GL_NORMALIZE, GL_COLOR_MATERIAL,
+                       GL_CULL_FACE})
+        glDisable(cap);
+    glEnable(GL_BLEND);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_POINT);
+    glCullFace(GL_BACK);
+    glShadeModel(GL_FLAT);
+    glColor4f(0, 0, 0, 0);
+    const GLfloat zero[4] = {0, 0, 0, 0};
+    for (GLenum p : {GL_POSITION, GL_DIFFUSE, GL_SPECULAR, GL_AMBIENT}) glLightfv(GL_LIGHT0, p, zero);
+    glLightModelf(GL_LIGHT_MODEL_TWO_SIDE, 0);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, zero);
+    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 64);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();  // the light's position is kept in eye coordinates
+
+    app.beginLitState();
+
+    auto light = [](GLenum p) {
+        std::vector<float> v(4);
+        glGetLightfv(GL_LIGHT0, p, v.data());
+        return v;
+    };
+    auto material = [](GLenum face, GLenum p, int n) {
+        std::vector<float> v(n);
+        glGetMaterialfv(face, p, v.data());
+        return v;
+    };
+    auto floats = [](GLenum p, int n) {
+        std::vector<float> v(n);
+        glGetFloatv(p, v.data());
+        return v;
+    };
+    auto ints = [](GLenum p, int n) {
+        std::vector<GLint> i(n);
+        glGetIntegerv(p, i.data());
+        return std::vector<float>(i.begin(), i.end());
+    };
+    auto on = [](GLenum cap) { return std::vector<float>{(float)glIsEnabled(cap)}; };
+    const std::vector<float> grey = {0.5f, 0.5f, 0.5f, 1}, white = {1, 1, 1, 1};
+    struct Row {
+        const char* what;
+        std::vector<float> got, want;
+    };
+    const Row rows[] = {
+        {"light position", light(GL_POSITION), {0, 0, -100, 0}},
+        {"light diffuse", light(GL_DIFFUSE), {1, 0.99f, 0.98f, 1}},
+        {"light specular", light(GL_SPECULAR), {0.1f, 0.1f, 0.1f, 1}},
+        {"light ambient", light(GL_AMBIENT), {0.45f, 0.43f, 0.44f, 1}},
+        // Ambient and diffuse follow the current colour under colour material.
+        {"front ambient", material(GL_FRONT, GL_AMBIENT, 4), grey},
+        {"back ambient", material(GL_BACK, GL_AMBIENT, 4), grey},
+        {"front diffuse", material(GL_FRONT, GL_DIFFUSE, 4), grey},
+        {"back diffuse", material(GL_BACK, GL_DIFFUSE, 4), grey},
+        {"front specular", material(GL_FRONT, GL_SPECULAR, 4), white},
+        {"back specular", material(GL_BACK, GL_SPECULAR, 4), white},
+        {"front shininess", material(GL_FRONT, GL_SHININESS, 1), {0}},
+        {"back shininess", material(GL_BACK, GL_SHININESS, 1), {0}},
+        {"current colour", floats(GL_CURRENT_COLOR, 4), grey},
+        {"two-sided lighting", floats(GL_LIGHT_MODEL_TWO_SIDE, 1), {1}},
+        {"polygon mode front, back", ints(GL_POLYGON_MODE, 2), {GL_POINT, GL_FILL}},
+        {"shade model", ints(GL_SHADE_MODEL, 1), {GL_SMOOTH}},
+        {"culled face", ints(GL_CULL_FACE_MODE, 1), {GL_FRONT}},
+        {"polygon smoothing", on(GL_POLYGON_SMOOTH), {1}},
+        {"lighting", on(GL_LIGHTING), {1}},
+        {"light 0", on(GL_LIGHT0), {1}},
+        {"depth test", on(GL_DEPTH_TEST), {1}},
+        {"normalising", on(GL_NORMALIZE), {1}},
+        {"colour material", on(GL_COLOR_MATERIAL), {1}},
+        {"culling", on(GL_CULL_FACE), {1}},
+        {"blending", on(GL_BLEND), {0}},
+    };
+    for (const Row& r : rows) EXPECT_EQ(r.got, r.want) << r.what;
+    EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+    glPopAttrib();
+}
+
+TEST_F(DrawTest, SurfaceIsCentredScaledToTheSmallerSideAndTurnedAboutZFirst) {
+    // At 30 s the wobbles stand at 40 sin(30000 / 65432) about y and 30 sin(30000 / 40000)
+    // about z, in degrees; the drag has turned the form 25 degrees.
+    testClockMillis = 30000;
+    app.rotationY = 25;
+    const double wobbleY = 17.7038269, wobbleZ = 20.4491634;
+    struct Case { int w, h; double cx, cy, s; };
+    const Case cases[] = {{1280, 800, 640, 400, 600}, {800, 1280, 400, 640, 600}, {700, 700, 350, 350, 525}};
+    for (const Case& c : cases) {
+        resize(c.w, c.h);
+        beginFrame();
+        double screen[16];
+        glGetDoublev(GL_MODELVIEW_MATRIX, screen);
+        resetGlCapture();
+        app.draw();
+        glutSwapBuffers();
+        ASSERT_TRUE(glCapture.trianglesSeen) << c.w << "x" << c.h;
+        Mat want = Mat::of(screen) * translation(c.cx, c.cy, 0) * scaling(c.s, c.s, c.s) * rotation(25, 1) *
+                   rotation(wobbleY, 1) * rotation(wobbleZ, 2);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(glCapture.trianglesModelView[i], want.m[i], 2e-4) << c.w << "x" << c.h << " element " << i;
+    }
+}
+
+TEST_F(DrawTest, ShadowQuadLiesTiltedBehindTheFormUprightAndUnmirroredAndTheOverlayIsOneLine) {
+    ASSERT_EQ(app.screenW, 1280);
+    ASSERT_EQ(app.screenH, 800);
+    app.showInfo = true;
+    app.fps = 59.5f;
+    app.frameIndex = 12;
+    beginFrame();
+    double projection[16], screen[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetDoublev(GL_MODELVIEW_MATRIX, screen);
+    std::vector<GLfloat> feedback(1 << 22);
+    glFeedbackBuffer((GLsizei)feedback.size(), GL_3D_COLOR_TEXTURE, feedback.data());
+    glRenderMode(GL_FEEDBACK);
+    app.draw();
+    GLint used = glRenderMode(GL_RENDER);
+    ASSERT_GT(used, 0);
+
+    EXPECT_STREQ(app.text, "FPS: 59.500000   Counter: 12");
+
+    // The quad: centre (678.4, 584, -200), scale (12, 12, 1) after a 60-degree tilt about
+    // x, texel (u, v) at (u - 80, 50 - v) before them: texel row 0 on the lower edge.
+    Mat toClip = Mat::of(projection) * Mat::of(screen) * translation(0, 0, -200) * translation(678.4, 584, 0) *
+                 scaling(12, 12, 1) * rotation(60, 0);
+    bool rectangle = app.shadowTex.target() != GL_TEXTURE_2D;
+    double texelsS = rectangle ? 1 : app.shadowTex.textureWidth();
+    double texelsT = rectangle ? 1 : app.shadowTex.textureHeight();
+    int quadVertices = 0, bitmaps = 0;
+    double firstBitmap[2] = {0, 0};
+    const int stride = 11;  // x, y, z, RGBA, s, t, r, q
+    for (GLint i = 0; i < used;) {
+        GLenum token = (GLenum)feedback[i++];
+        if (token == GL_POLYGON_TOKEN) {
+            int n = (int)feedback[i++];
+            for (int k = 0; k < n; ++k, i += stride) {
+                const GLfloat* v = &feedback[i];
+                if (v[6] > 0.5f) continue;  // the lit surface is opaque; the shadow's alpha is 0.17
+                ++quadVertices;
+                double u = v[7] / v[10] * texelsS, t = v[8] / v[10] * texelsT;
+                double object[4] = {u - 80, 50 - t, 0, 1}, clip[4];
+                toClip.apply(object, clip);
+                EXPECT_NEAR(v[0], (clip[0] / clip[3] + 1) / 2 * 1280, 0.01) << "texel " << u << "," << t;
+                EXPECT_NEAR(v[1], (clip[1] / clip[3] + 1) / 2 * 800, 0.01) << "texel " << u << "," << t;
+                EXPECT_NEAR(v[2], (clip[2] / clip[3] + 1) / 2, 1e-5) << "texel " << u << "," << t;
+                EXPECT_NEAR(v[6], 0.17f, 1e-6);
+            }
+        } else if (token == GL_BITMAP_TOKEN) {
+            if (bitmaps++ == 0) firstBitmap[0] = feedback[i], firstBitmap[1] = feedback[i + 1];
+            i += stride;
+        } else if (token == GL_POINT_TOKEN || token == GL_DRAW_PIXEL_TOKEN || token == GL_COPY_PIXEL_TOKEN) {
+            i += stride;
+        } else if (token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) {
+            i += 2 * stride;
+        } else if (token == GL_PASS_THROUGH_TOKEN) {
+            i += 1;
+        } else {
+            FAIL() << "feedback token " << token;
+        }
+    }
+    EXPECT_GE(quadVertices, 4);
+    // One bitmap per character of the line, from (50, 50) in the screen set-up's pixels.
+    EXPECT_EQ(bitmaps, (int)std::strlen("FPS: 59.500000   Counter: 12"));
+    EXPECT_NEAR(firstBitmap[0], 50, 1e-3);
+    EXPECT_NEAR(firstBitmap[1], 800 - 50, 1e-3);
 }

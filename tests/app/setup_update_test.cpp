@@ -2,6 +2,12 @@
 // in a GLUT window with fixture recordings and the test clock.
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "AppTestSupport.h"
 #include "ofAppRunner.h"
 #include "ofImage.h"
@@ -16,6 +22,27 @@ bool isIdentity(const Matrix4& m) {
     for (int i = 0; i < 16; ++i)
         if (m.m[i] != ((i % 5 == 0) ? 1.0f : 0.0f)) return false;
     return true;
+}
+
+// The names of the top-level windows on the display, as the X server holds them.
+std::vector<std::string> windowTitles() {
+    std::vector<std::string> titles;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return titles;
+    Window root, parent, *children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned i = 0; i < count; ++i) {
+            char* name = nullptr;
+            if (XFetchName(display, children[i], &name) && name) {
+                titles.push_back(name);
+                XFree(name);
+            }
+        }
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return titles;
 }
 
 }  // namespace
@@ -62,6 +89,8 @@ TEST_F(AppTest, SetUpLeavesTheFrameStateReady) {
     }
     for (float* material : {app.matAmbient, app.matDiffuse, app.matSpecular})
         for (int i = 0; i < 4; ++i) EXPECT_EQ(material[i], 1.0f);
+    std::vector<std::string> titles = windowTitles();
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "VESKA"), titles.end());
 }
 
 TEST_F(AppTest, CycleRunsTwoToEightNineteenThenOne) {
@@ -139,6 +168,8 @@ TEST_F(AppTest, UpperCaseFTogglesTheOverlayAndOtherKeysDoNothing) {
     EXPECT_TRUE(app.showInfo);
     app.keyPressed('F');
     EXPECT_FALSE(app.showInfo);
+    app.keyPressed(0x146);  // only the low eight bits count: an F
+    EXPECT_TRUE(app.showInfo);
     ofTakeRequestedScreenshots();  // as the display callback does after the next draw
     EXPECT_FALSE(fileExists("data/0.png"));
 }

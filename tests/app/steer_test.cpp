@@ -102,6 +102,14 @@ TEST(Steering, StrengthsPulseWithTimeAndDepth) {
     EXPECT_EQ(s.strengths[2], 0.13790703f);
     EXPECT_EQ(testClockReads, 84);  // two reads per ball
 
+    // At 30 s both waves are under way: 0.035 sin(30000 / 4000) common to all, and
+    // 0.01 sin(30000 / 1300 - depth).
+    testClockMillis = 30000;
+    s.app.steerBalls();
+    EXPECT_EQ(s.strengths[0], 0.170983344f);
+    EXPECT_EQ(s.strengths[1], 0.178973302f);
+    EXPECT_EQ(s.strengths[2], 0.187750906f);
+
     // Whatever the time, the strengths stay within 0.147 +- 0.045.
     for (int m : {1000, 13000, 25000, 2000000}) {
         testClockMillis = m;
