@@ -3,9 +3,12 @@
 #include "ofMath.h"
 #include "ofTime.h"
 
+#include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #ifdef METABALLS_COUNT_EVALUATIONS
 // Test builds count field evaluations to show that the per-frame cache works.
@@ -32,6 +35,12 @@ float drawGoalComponent() { return float((2.0 * draw() / 32767.0 - 1.0) * 0.5); 
 float clampCoordinate(float c, float lo, float hi) {
     return ofClamp(std::isnan(c) ? 0.0f : c, lo, hi);
 }
+
+constexpr long long cube(long long v) { return v * v * v; }
+// The last grid point's index, P^3 - 1 with P = n + 1, fits an int up to maxGridSize.
+static_assert(cube(MetaballField::maxGridSize + 1) - 1 <= INT_MAX &&
+                  cube(MetaballField::maxGridSize + 2) - 1 > INT_MAX,
+              "maxGridSize is the largest grid whose grid-point indices fit an int");
 
 }  // namespace
 
@@ -77,11 +86,43 @@ MetaballField::~MetaballField() {
 
 void MetaballField::setGridSize(int n) {
     // Below 2 there is no voxel inside the border points and the position bounds would
-    // cross; the field keeps the size it had (none, for a field never sized).
-    if (n < 2) return;
+    // cross; above maxGridSize a grid point's index no longer fits an int. The field
+    // keeps the size it had (none, for a field never sized).
+    if (n < 2 || n > maxGridSize) return;
+
+    // Everything is allocated before anything is released or changed, so an allocation
+    // that throws leaves the field as it was: size, grids, buffers and balls.
+    const std::size_t points = (std::size_t(n) + 1) * (std::size_t(n) + 1) * (std::size_t(n) + 1);
+    const std::size_t voxels = std::size_t(n) * std::size_t(n) * std::size_t(n);
+    std::unique_ptr<float[]> newEnergy(new float[points]);
+    std::unique_ptr<std::uint8_t[]> newPointDone(new std::uint8_t[points]);
+    std::unique_ptr<std::uint8_t[]> newVoxelState(new std::uint8_t[voxels]);
+    std::unique_ptr<BlobVertex[]> newVertices(new BlobVertex[bufferCapacity]);
+    std::unique_ptr<std::uint16_t[]> newIndices(new std::uint16_t[bufferCapacity]);
+    std::unique_ptr<RememberedNormal[]> newNormals(new RememberedNormal[rememberedNormalSlots]);
+
+    delete[] energy;
+    delete[] pointDone;
+    delete[] voxelState;
+    delete[] vertices;
+    delete[] indices;
+    delete[] rememberedNormals;
+    energy = newEnergy.release();
+    pointDone = newPointDone.release();
+    voxelState = newVoxelState.release();
+    vertices = newVertices.release();
+    indices = newIndices.release();
+    rememberedNormals = newNormals.release();
+
     gridSize = n;
     voxelSize = float(2.0 / n);
     pointsPerAxis = n + 1;
+    maxVertices = maxIndices = bufferCapacity;
+    std::memset(vertices, 0, sizeof(BlobVertex) * maxVertices);
+    std::memset(indices, 0, sizeof(std::uint16_t) * maxIndices);
+    std::memset(rememberedNormals, 0, sizeof(RememberedNormal) * rememberedNormalSlots);
+    normalFrame = 1;
+
     // Positions stored for another size (or before the first) may lie outside this
     // grid's bounds; render relies on them being inside.
     const float lo = voxelSize - 1.0f;
@@ -89,28 +130,6 @@ void MetaballField::setGridSize(int n) {
     for (int i = 0; i < numBalls; ++i) {
         for (float& c : balls[i].pos) c = clampCoordinate(c, lo, hi);
     }
-
-    const long long points = (long long)pointsPerAxis * pointsPerAxis * pointsPerAxis;
-    const long long voxels = (long long)n * n * n;
-    delete[] energy;
-    delete[] pointDone;
-    delete[] voxelState;
-    energy = new float[points];
-    pointDone = new std::uint8_t[points];
-    voxelState = new std::uint8_t[voxels];
-
-    maxVertices = maxIndices = bufferCapacity;
-    delete[] vertices;
-    delete[] indices;
-    vertices = new BlobVertex[maxVertices];
-    std::memset(vertices, 0, sizeof(BlobVertex) * maxVertices);
-    indices = new std::uint16_t[maxIndices];
-    std::memset(indices, 0, sizeof(std::uint16_t) * maxIndices);
-
-    delete[] rememberedNormals;
-    rememberedNormals = new RememberedNormal[rememberedNormalSlots];
-    std::memset(rememberedNormals, 0, sizeof(RememberedNormal) * rememberedNormalSlots);
-    normalFrame = 1;
 }
 
 void MetaballField::forgetNormals() {

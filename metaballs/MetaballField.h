@@ -10,10 +10,11 @@
 // Grid points with a coordinate <= 1 or >= n count as energy 0, which closes every
 // surface off inside the grid.
 //
-// Calling order: constructor, setGridSize(n) once (n >= 2), buildNeighbourTable()
-// (CubeTables.h) once, then per frame setBalls(...) and render() with a GL context
-// current. render() draws triangles in field coordinates, wound counter-clockwise
-// seen from outside, under whatever transform and lighting the caller set.
+// Calling order: constructor, setGridSize(n) once (2 <= n <= maxGridSize),
+// buildNeighbourTable() (CubeTables.h) once, then per frame setBalls(...) and render()
+// with a GL context current. render() draws triangles in field coordinates, wound
+// counter-clockwise seen from outside, under whatever transform and lighting the caller
+// set.
 // Everything is allocated in setGridSize; a frame only reuses it, except that the
 // voxel queue doubles when a frame needs more room than any frame before.
 //
@@ -21,6 +22,9 @@
 // [voxelSize - 1, 1 - voxelSize] (a NaN coordinate is stored as 0), negative, NaN and
 // infinite strengths are stored as 0. A field asked for more than 64 balls holds 64.
 // animate with an infinite or NaN dt leaves every position within the same bounds.
+// animate counts a timer that is no longer finite as run out: it draws a new timer and goal.
+//
+// Precision: fieldEnergy sums in double; computeNormal rounds each ball's weight and the length to float.
 
 #include "BlobVertex.h"
 #include "Metaball.h"
@@ -31,6 +35,8 @@
 class MetaballField {
 public:
     static constexpr int maxBalls = 64;
+    // The largest grid whose grid-point index, i + P*(j + P*k) with P = n + 1, fits an int.
+    static constexpr int maxGridSize = 1289;
     // voxelState values.
     static constexpr std::uint8_t voxelUnreached = 0;
     static constexpr std::uint8_t voxelPolygonised = 1;
@@ -42,8 +48,9 @@ public:
     MetaballField& operator=(const MetaballField&) = delete;
 
     // Sets n voxels per axis, allocates grids and buffers (releasing earlier ones) and
-    // clamps the balls' positions to the new bounds. An n below 2 is refused: the field
-    // keeps the size it had, and a field that was never sized draws nothing.
+    // clamps the balls' positions to the new bounds. An n below 2 or above maxGridSize is
+    // refused: the field keeps the size it had, and a field that was never sized draws
+    // nothing. When an allocation throws, the field is left exactly as it was.
     void setGridSize(int n);
     // Balls 0..count-1 take the positions (clamped), strengths and zero velocity.
     void setBalls(int count, const ofPoint* positions, const float* strengths);

@@ -91,7 +91,10 @@ int MetaballField::polygonizeVoxel(int x, int y, int z) {
                 v.pos[1] = float(oy + (cornerOffsets[a][1] * (1 - s) + cornerOffsets[b][1] * s) * voxelSize);
                 v.pos[2] = float(oz + (cornerOffsets[a][2] * (1 - s) + cornerOffsets[b][2] * s) * voxelSize);
                 // Edges run from the lower corner up, so the first corner names the edge.
-                const std::uint32_t edge = std::uint32_t(3 * cornerPoint[a] + edgeAxis(e));
+                // Unsigned: 3 * index passes INT_MAX on the largest grids. A key that wraps
+                // onto another edge's is harmless: an entry is used only for the same
+                // position bits, and those have the same normal.
+                const std::uint32_t edge = 3u * std::uint32_t(cornerPoint[a]) + std::uint32_t(edgeAxis(e));
                 RememberedNormal& r = rememberedNormals[normalSlot(edge)];
                 if (r.frame == normalFrame && r.edge == edge && std::memcmp(r.pos, v.pos, sizeof v.pos) == 0) {
                     std::memcpy(v.normal, r.normal, sizeof v.normal);

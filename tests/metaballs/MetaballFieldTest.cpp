@@ -182,6 +182,33 @@ TEST(MetaballField, FieldEnergy) {
     EXPECT_FLOAT_EQ(two.fieldEnergy(0.5f, 0, 0), 4.0f);
 }
 
+// The distance floor is the float nearest to 0.0001 (9.99999975e-05), and the sum is
+// rounded once to float. The expected values were worked out apart from this code, from
+// that float: at a strength other than 1 the floor's width shows in the last bit, and so
+// does a squared distance between the float and the double 0.0001, which the float
+// floor leaves as it is.
+TEST(MetaballField, FieldEnergyHoldsTheFloorToTheBit) {
+    const struct {
+        float strength;
+        float x, y, z;  // the point; the lone ball sits at the origin
+        float energy;
+    } cases[] = {
+        {0.3f, 0, 0, 0, 3000.00024f},               // 0.3f / 9.99999975e-05; 0.3f / 0.0001 gives 3000
+        {0.05f, 0, 0, 0, 500.000031f},              // 0.05f / 0.0001 gives 500
+        {0.3f, 0.0099f, 0.00141067361f, 0, 3000.00024f},  // d^2 = 9.9999999e-05, not floored
+        {1.0f, 0, 0, 0, 10000.0f},
+        {1.0f, 0.5f, 0, 0, 4.0f},
+    };
+    for (const auto& c : cases) {
+        MetaballField field(1);
+        field.setGridSize(120);
+        const ofPoint origin(0, 0, 0);
+        field.setBalls(1, &origin, &c.strength);
+        EXPECT_EQ(field.fieldEnergy(c.x, c.y, c.z), c.energy)
+            << "strength " << c.strength << " at (" << c.x << ", " << c.y << ", " << c.z << ")";
+    }
+}
+
 // Energy at (x, y, z) with the sum accumulated in Sum (double as in the header, float
 // to show that the points below tell the two apart).
 template <typename Sum>
@@ -338,6 +365,45 @@ TEST(MetaballField, AnimateDrawsANewGoalBeforeSteering) {
     const double d[3] = {b.goal[0], b.goal[1], b.goal[2]};
     const double dist = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
     for (int a = 0; a < 3; ++a) EXPECT_NEAR(b.vel[a], 0.01 * d[a] / dist, 1e-7);
+}
+
+// One step of animate held to the bit, with the steering constant 0.1f and the speed
+// limit 0.2f (each is 0.1 or 0.2 plus about 1.5e-8 of it). The expected positions and
+// velocities were worked out apart from this code, from the float constants, with the
+// arithmetic in double and each stored value rounded to float; in these cases the double constants
+// give another last bit. (The limit's threshold 0.04f cannot show in a result: for a
+// squared speed between 0.04f and 0.04 the limit scales by less than half a float step.)
+TEST(MetaballField, AnimateHoldsItsConstantsToTheBit) {
+    const struct {
+        const char* what;
+        float vel[3], goal[3], dt;  // the ball starts at the origin
+        float pos[3], velAfter[3];
+    } cases[] = {
+        {"steering", {0, 0, 0}, {-0.5f, -0.5f, -0.5f}, 0.5f,
+         {0, 0, 0}, {-0.0288675148f, -0.0288675148f, -0.0288675148f}},
+        {"steering", {0, 0, 0}, {-0.5f, -0.5f, -0.4f}, 0.25f,
+         {0, 0, 0}, {-0.0153864361f, -0.0153864361f, -0.0123091498f}},
+        {"speed limit", {0.3f, -0.2f, 0.1f}, {-0.5f, -0.5f, -0.5f}, 0.25f,
+         {0.075000003f, -0.0500000007f, 0.0250000004f}, {0.155686721f, -0.11648991f, 0.0468160734f}},
+        {"speed limit", {-0.2f, 0.1f, 0}, {-0.5f, -0.5f, -0.4f}, 0.5f,
+         {-0.100000001f, 0.0500000007f, 0}, {-0.191020668f, 0.0552213416f, -0.0214874595f}},
+    };
+    for (const auto& c : cases) {
+        MetaballField field(1);
+        field.setGridSize(120);
+        Metaball& b = field.balls[0];
+        for (int a = 0; a < 3; ++a) {
+            b.pos[a] = 0;
+            b.vel[a] = c.vel[a];
+            b.goal[a] = c.goal[a];
+        }
+        b.timer = 10;  // no new goal in this step
+        field.animate(c.dt);
+        for (int a = 0; a < 3; ++a) {
+            EXPECT_EQ(b.pos[a], c.pos[a]) << c.what << " dt " << c.dt << " axis " << a;
+            EXPECT_EQ(b.vel[a], c.velAfter[a]) << c.what << " dt " << c.dt << " axis " << a;
+        }
+    }
 }
 
 // A ball on its goal has no direction to steer in; it must not turn into NaN.
