@@ -183,6 +183,65 @@ TEST(SaveScreen, TakesTheFrameDrawnAfterTheRequest) {
     EXPECT_FALSE(fileExists("data/a.png"));
 }
 
+// A window whose rows are not a whole number of 4-byte words (333 pixels, 999 bytes):
+// each row must land on its own row of the picture, unshifted and in its own colours.
+// Narrow enough to fit any screen; 1365 or 1366 wide screens have rows of this kind.
+TEST(SaveScreen, OddWidthKeepsEveryRowInPlaceAndInColour) {
+    needGlWindow();
+    InTempFolder temp;
+    ASSERT_EQ(mkdir("data", 0755), 0);
+    constexpr int w = 333, h = 41;
+    int previous = glutGetWindow();
+    glutInitWindowSize(w, h);
+    int odd = glutCreateWindow("odd width");
+    ASSERT_EQ(ofGetWidth(), w);
+    ASSERT_EQ(ofGetHeight(), h);
+
+    // Pixel-exact regions in GL's rows (row 0 at the bottom): a background, a stripe
+    // and a band along the top, each with three distinct channels.
+    struct Region { int x0, y0, x1, y1; unsigned char r, g, b; };
+    constexpr Region regions[] = {
+        {0, 0, w, h, 200, 100, 50},
+        {100, 0, 107, h, 20, 240, 130},
+        {0, h - 6, w, h, 70, 10, 250},
+    };
+    glEnable(GL_SCISSOR_TEST);
+    for (const Region& r : regions) {
+        glScissor(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+        glClearColor(r.r / 255.0f, r.g / 255.0f, r.b / 255.0f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    ofSaveScreen("odd.png");
+    ofTakeRequestedScreenshots();
+    glutDestroyWindow(odd);
+    glutSetWindow(previous);
+
+    FIBITMAP* image = FreeImage_Load(FIF_PNG, "data/odd.png");
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ((int)FreeImage_GetWidth(image), w);
+    ASSERT_EQ((int)FreeImage_GetHeight(image), h);
+    int wrong = 0;
+    std::string first;
+    for (int y = 0; y < h; y++) {
+        const BYTE* row = FreeImage_GetScanLine(image, y);  // bottom-up, as GL's rows
+        for (int x = 0; x < w; x++) {
+            const Region* expected = regions;
+            for (const Region& r : regions)
+                if (x >= r.x0 && x < r.x1 && y >= r.y0 && y < r.y1) expected = &r;
+            const BYTE* p = row + 3 * x;
+            if (p[FI_RGBA_RED] == expected->r && p[FI_RGBA_GREEN] == expected->g && p[FI_RGBA_BLUE] == expected->b)
+                continue;
+            if (wrong++ == 0)
+                first = "pixel " + std::to_string(x) + " of row " + std::to_string(y) + " from the bottom: " +
+                        std::to_string(p[FI_RGBA_RED]) + "," + std::to_string(p[FI_RGBA_GREEN]) + "," +
+                        std::to_string(p[FI_RGBA_BLUE]);
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "first wrong " << first;
+    FreeImage_Unload(image);
+}
+
 TEST(SaveScreen, UnknownExtensionGivesOneErrorLineNamingTheFile) {
     needGlWindow();
     InTempFolder temp;

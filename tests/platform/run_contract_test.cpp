@@ -347,14 +347,14 @@ TEST(RunContract, WindowSessionWithKeysMouseScreenshotsAndEscape) {
         if (app.lines[i].find("mouse ") != std::string::npos) expectMouseStored(app.lines[i]);
 
     // Escape reaches the key handler, then the process ends with status 0 after the
-    // exit handler ran the application's exit and deleted it.
+    // exit handler ran the application's exit and deleted it. With no screenshot asked
+    // for, no frame is drawn in between.
     xdotool("key Escape");
     EXPECT_EQ(app.waitExit(), 0) << app.log();
     int escape = indexOf(app.lines, "keyPressed 27");
     ASSERT_GE(escape, 0) << app.log();
-    ASSERT_EQ((int)app.lines.size(), escape + 3) << app.log();
-    EXPECT_EQ(app.lines[escape + 1], "exit");
-    EXPECT_EQ(app.lines[escape + 2], "destroyed");
+    std::vector<std::string> afterEscape(app.lines.begin() + escape + 1, app.lines.end());
+    EXPECT_EQ(afterEscape, (std::vector<std::string>{"exit", "destroyed"})) << app.log();
 }
 
 TEST(RunContract, WindowGoesFullScreenOnALargerScreen) {
@@ -381,8 +381,8 @@ TEST(RunContract, WindowGoesFullScreenOnALargerScreen) {
     expectPattern(folder.path + "/data/0.png", 1920, 1080, frames[0]);
 
     // S and Escape in one batch of events, with no frame between them (W holds the
-    // handler until both have arrived): the screenshot is still taken, of a frame
-    // drawn before the exit.
+    // handler until both have arrived): the screenshot is still taken, of the one
+    // frame drawn before the exit.
     before = app.lines.size();
     xdotool("key W key S key Escape");
     EXPECT_EQ(app.waitExit(), 0) << app.log();
@@ -391,6 +391,10 @@ TEST(RunContract, WindowGoesFullScreenOnALargerScreen) {
     ASSERT_EQ(frames.size(), 1u) << app.log();
     ASSERT_GE(escape, 0) << app.log();
     EXPECT_EQ(keyFrame(app.lines[escape]), frames[0]) << "S and Escape did not arrive in one batch\n" << app.log();
+    std::vector<std::string> afterEscape(app.lines.begin() + escape + 1, app.lines.end());
+    EXPECT_EQ(afterEscape, (std::vector<std::string>{"draw after Escape frame " + std::to_string(frames[0]), "exit",
+                                                     "destroyed"}))
+        << app.log();
     expectPattern(folder.path + "/data/1.png", 1920, 1080, frames[0]);
 }
 

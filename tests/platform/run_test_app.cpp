@@ -13,7 +13,8 @@
 // Set-up prints "setup" and then waits for a line on stdin, so the driver can send
 // input before the first frame. Draws are logged for the first two frames, at every
 // new size, and for the frame after one in which a key arrived: that line tells that
-// the frame the key was followed by has been taken and shown.
+// the frame the key was followed by has been taken and shown. A draw after Escape is
+// logged too, so that the driver sees whether a frame was drawn before the exit.
 #include "ofMain.h"
 
 #include <GL/freeglut.h>
@@ -70,6 +71,7 @@ public:
         int n = ofGetFrameNum();
         if (n < 2 || w != lastW || h != lastH || n == lastKeyFrame + 1)
             say("draw frame %d size %d %d mouse %d %d", n, w, h, mouseX, mouseY);
+        if (escaped) say("draw after Escape frame %d", n);
         lastW = w;
         lastH = h;
         ofSetColor(0xff0000);
@@ -89,6 +91,7 @@ public:
         if (key == 'S') ofSaveFrame();
         if (key == 'U') ofSaveScreen("missing/shot.png");
         if (key == 'W') usleep(300000);
+        if (key == 27) escaped = true;
     }
     void keyReleased(int key) override { say("keyReleased %d", key); }
 
@@ -104,6 +107,7 @@ private:
     int updates = 0;
     int lastW = 0, lastH = 0;
     int lastKeyFrame = -2;
+    bool escaped = false;
 };
 
 }  // namespace
