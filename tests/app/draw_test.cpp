@@ -90,7 +90,31 @@ protected:
         ASSERT_EQ(ofGetHeight(), h);
         frame();
     }
+    // The window at the screen's size, as the piece is once it is full screen; false where
+    // a window manager keeps the window from taking that size.
+    bool coverTheScreen() {
+        resizeTestWindow(app.screenW, app.screenH);
+        if (ofGetWidth() != app.screenW || ofGetHeight() != app.screenH) return false;
+        frame();
+        return true;
+    }
 };
+
+// The pack state a depth read goes by, and how many client attribute groups are saved:
+// row length, skip rows, skip pixels, alignment, client attribute stack depth.
+std::vector<GLint> packState() {
+    std::vector<GLint> v;
+    for (GLenum p : {GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS, GL_PACK_SKIP_PIXELS, GL_PACK_ALIGNMENT,
+                     GL_CLIENT_ATTRIB_STACK_DEPTH}) {
+        GLint value = -1;
+        glGetIntegerv(p, &value);
+        v.push_back(value);
+    }
+    return v;
+}
+// Before a shadow pass: an alignment other than the one the pass reads with, the rest
+// at GL's defaults. The pass must hand this back unchanged.
+const std::vector<GLint> packStateBefore = {0, 0, 0, 1, 0};
 
 }  // namespace
 
@@ -155,48 +179,89 @@ TEST_F(DrawTest, BlendModeTables) {
 TEST_F(DrawTest, ShadowMaskCoversTheFormAndNothingElse) {
     frame();
     int w = app.smallW, h = app.smallH;
-    // All balls still sit near the field's origin: one blob in the window centre.
-    EXPECT_EQ(app.mask[(h / 2) * w + w / 2], 255);
+    // All balls still sit near the field's origin: one blob in the window centre, which is
+    // the screen's centre only where the window covers the screen.
+    int centre = (ofGetHeight() / 2 / 8) * w + ofGetWidth() / 2 / 8;
+    EXPECT_EQ(app.mask[centre], 255);
     for (int corner : {0, w - 1, (h - 1) * w, h * w - 1}) EXPECT_EQ(app.mask[corner], 0);
     // The blurred shadow went into both bytes of each texel.
     const unsigned char* blurred = app.shadowImg.getPixels();
-    int centre = (h / 2) * w + w / 2;
     EXPECT_GT(blurred[centre], 200);
     EXPECT_EQ(app.lumAlpha[2 * centre], blurred[centre]);
     EXPECT_EQ(app.lumAlpha[2 * centre + 1], blurred[centre]);
     EXPECT_EQ(app.lumAlpha[0], 0);
 }
 
-TEST_F(DrawTest, ASmallerWindowReadsItsOwnRectangleAndTheScreenBeyondIsEmpty) {
-    resize(640, 400);
-    std::fill(app.depthBuffer, app.depthBuffer + app.depthSize, 0.25f);  // what earlier frames left
-    beginFrame();
-    app.walkSkeletons();
-    app.steerBalls();
-    app.renderSurface();
-    std::vector<float> window(640 * 400);  // the depth as the shadow pass finds it
-    glReadPixels(0, 0, 640, 400, GL_DEPTH_COMPONENT, GL_FLOAT, window.data());
-    resetGlCapture();
-    app.drawShadow();
-    glutSwapBuffers();
-
-    EXPECT_EQ(glCapture.depthReads, 1);
-    EXPECT_EQ(glCapture.depthRead, (GlCapture::Read{0, 0, 640, 400, app.screenW}));
-    int sw = app.screenW;
-    for (int y = 0; y < app.screenH; ++y)
-        for (int x = 0; x < sw; ++x) {
-            float want = x < 640 && y < 400 ? window[y * 640 + x] : 1.0f;
-            ASSERT_EQ(app.depthBuffer[y * sw + x], want) << x << "," << y;
+TEST_F(DrawTest, AWindowOtherThanTheScreenReadsTheirOverlapAndTheRestOfTheScreenIsEmpty) {
+    const int sw = app.screenW, sh = app.screenH;
+    struct Case { const char* what; int w, h; };
+    const Case cases[] = {
+        {"narrower and shorter", 640, 400},
+        {"as wide, shorter", sw, sh / 2},
+        {"narrower, taller", sw / 2, sh + 64},
+        {"wider and taller", sw + 64, sh + 64},
+    };
+    // The read goes into a buffer with a guard past its screenW x screenH floats, as long
+    // as 64 more rows and columns than the screen's would need.
+    const size_t guard = (size_t)65 * sw;
+    std::vector<float> buffer(app.depthSize + guard);
+    float* own = app.depthBuffer;
+    app.depthBuffer = buffer.data();
+    for (const Case& c : cases) {
+        resizeTestWindow(c.w, c.h);
+        if (ofGetWidth() != c.w || ofGetHeight() != c.h) {
+            ADD_FAILURE() << c.what << ": the window did not take " << c.w << " x " << c.h;
+            continue;
         }
-    EXPECT_LT(window[200 * 640 + 320], 1.0f);  // the form in the window's centre
-    int w = app.smallW;
-    EXPECT_EQ(app.mask[(200 / 8) * w + 320 / 8], 255);
-    EXPECT_EQ(app.mask[(400 / 8 + 1) * w + 320 / 8], 0);
+        frame();
+        std::fill(buffer.begin(), buffer.begin() + app.depthSize, 0.25f);  // what earlier frames left
+        std::fill(buffer.begin() + app.depthSize, buffer.end(), -7.0f);
+        beginFrame();
+        app.walkSkeletons();
+        app.steerBalls();
+        app.renderSurface();
+        // The depth as the shadow pass finds it, read by the state the pass should find, so
+        // that a pass that left its own behind shows below instead of overrunning this read.
+        glPixelStorei(GL_PACK_ROW_LENGTH, packStateBefore[0]);
+        glPixelStorei(GL_PACK_ALIGNMENT, packStateBefore[3]);
+        std::vector<float> window((size_t)c.w * c.h);
+        glReadPixels(0, 0, c.w, c.h, GL_DEPTH_COMPONENT, GL_FLOAT, window.data());
+        resetGlCapture();
+        app.drawShadow();
+        glutSwapBuffers();
+        EXPECT_EQ(packState(), packStateBefore) << c.what;
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+
+        int rw = std::min(c.w, sw), rh = std::min(c.h, sh);
+        EXPECT_EQ(glCapture.depthReads, 1) << c.what;
+        EXPECT_EQ(glCapture.depthRead, (GlCapture::Read{0, 0, rw, rh, sw})) << c.what;
+        int wrong = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < sh; ++y)
+            for (int x = 0; x < sw; ++x) {
+                float want = x < rw && y < rh ? window[(size_t)y * c.w + x] : 1.0f;
+                if (buffer[(size_t)y * sw + x] != want && wrong++ == 0) firstX = x, firstY = y;
+            }
+        EXPECT_EQ(wrong, 0) << c.what << ": first at " << firstX << "," << firstY;
+        EXPECT_EQ(std::count(buffer.begin() + app.depthSize, buffer.end(), -7.0f), (long)guard) << c.what;
+
+        // The form in the window's centre is in the mask; a row above a shorter window is not.
+        EXPECT_LT(window[(size_t)(c.h / 2) * c.w + c.w / 2], 1.0f) << c.what;
+        int w = app.smallW;
+        EXPECT_EQ(app.mask[(c.h / 2 / 8) * w + c.w / 2 / 8], 255) << c.what;
+        if (c.h < sh) {
+            EXPECT_EQ(app.mask[(c.h / 8 + 1) * w + c.w / 2 / 8], 0) << c.what;
+        }
+    }
+    app.depthBuffer = own;
 }
 
 TEST_F(DrawTest, ShadowPassReadsTheWholeScreenBetweenOneSaveAndItsRestore) {
+    if (!coverTheScreen()) GTEST_SKIP() << "the window cannot take the screen's size here";
+    glPixelStorei(GL_PACK_ALIGNMENT, packStateBefore[3]);
     resetGlCapture();
     frame();
+    EXPECT_EQ(packState(), packStateBefore);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
     ASSERT_EQ(glCapture.pushedAttributes.size(), 1u);
     EXPECT_EQ(glCapture.pushedAttributes[0], 0x000FFFFFu);
     GLint depth = -1;
@@ -312,8 +377,6 @@ TEST_F(DrawTest, SurfaceIsCentredScaledToTheSmallerSideAndTurnedAboutZFirst) {
 }
 
 TEST_F(DrawTest, ShadowQuadLiesTiltedBehindTheFormUprightAndUnmirroredAndTheOverlayIsOneLine) {
-    ASSERT_EQ(app.screenW, 1280);
-    ASSERT_EQ(app.screenH, 800);
     app.showInfo = true;
     app.fps = 59.5f;
     app.frameIndex = 12;
@@ -330,10 +393,15 @@ TEST_F(DrawTest, ShadowQuadLiesTiltedBehindTheFormUprightAndUnmirroredAndTheOver
 
     EXPECT_STREQ(app.text, "FPS: 59.500000   Counter: 12");
 
-    // The quad: centre (678.4, 584, -200), scale (12, 12, 1) after a 60-degree tilt about
-    // x, texel (u, v) at (u - 80, 50 - v) before them: texel row 0 on the lower edge.
-    Mat toClip = Mat::of(projection) * Mat::of(screen) * translation(0, 0, -200) * translation(678.4, 584, 0) *
-                 scaling(12, 12, 1) * rotation(60, 0);
+    // The quad: centre (0.53 screenW, 0.73 screenH, -200), (678.4, 584, -200) on a 1280 x 800
+    // screen; scale (12, 12, 1) after a 60-degree tilt about x; texel (u, v) at
+    // (u + (-smallW) / 2, smallH / 2 - v) before them, (u - 80, 50 - v) there: texel row 0
+    // on the lower edge. The window may be smaller or larger than the screen.
+    const int windowW = ofGetWidth(), windowH = ofGetHeight();
+    Mat toClip = Mat::of(projection) * Mat::of(screen) * translation(0, 0, -200) *
+                 translation((float)(app.screenW * 0.53), (float)(app.screenH * 0.73), 0) * scaling(12, 12, 1) *
+                 rotation(60, 0);
+    const int shiftX = -app.smallW / 2, shiftY = app.smallH / 2;
     bool rectangle = app.shadowTex.target() != GL_TEXTURE_2D;
     double texelsS = rectangle ? 1 : app.shadowTex.textureWidth();
     double texelsT = rectangle ? 1 : app.shadowTex.textureHeight();
@@ -349,11 +417,15 @@ TEST_F(DrawTest, ShadowQuadLiesTiltedBehindTheFormUprightAndUnmirroredAndTheOver
                 if (v[6] > 0.5f) continue;  // the lit surface is opaque; the shadow's alpha is 0.17
                 ++quadVertices;
                 double u = v[7] / v[10] * texelsS, t = v[8] / v[10] * texelsT;
-                double object[4] = {u - 80, 50 - t, 0, 1}, clip[4];
+                double object[4] = {u + shiftX, shiftY - t, 0, 1}, clip[4];
                 toClip.apply(object, clip);
-                EXPECT_NEAR(v[0], (clip[0] / clip[3] + 1) / 2 * 1280, 0.01) << "texel " << u << "," << t;
-                EXPECT_NEAR(v[1], (clip[1] / clip[3] + 1) / 2 * 800, 0.01) << "texel " << u << "," << t;
+                EXPECT_NEAR(v[0], (clip[0] / clip[3] + 1) / 2 * windowW, 0.01) << "texel " << u << "," << t;
+                EXPECT_NEAR(v[1], (clip[1] / clip[3] + 1) / 2 * windowH, 0.01) << "texel " << u << "," << t;
                 EXPECT_NEAR(v[2], (clip[2] / clip[3] + 1) / 2, 1e-5) << "texel " << u << "," << t;
+                // The shadow colour, before the texture modulates it.
+                EXPECT_NEAR(v[3], 0.0f, 1e-6);
+                EXPECT_NEAR(v[4], 0.002f, 1e-6);
+                EXPECT_NEAR(v[5], 0.005f, 1e-6);
                 EXPECT_NEAR(v[6], 0.17f, 1e-6);
             }
         } else if (token == GL_BITMAP_TOKEN) {
@@ -373,5 +445,5 @@ TEST_F(DrawTest, ShadowQuadLiesTiltedBehindTheFormUprightAndUnmirroredAndTheOver
     // One bitmap per character of the line, from (50, 50) in the screen set-up's pixels.
     EXPECT_EQ(bitmaps, (int)std::strlen("FPS: 59.500000   Counter: 12"));
     EXPECT_NEAR(firstBitmap[0], 50, 1e-3);
-    EXPECT_NEAR(firstBitmap[1], 800 - 50, 1e-3);
+    EXPECT_NEAR(firstBitmap[1], windowH - 50, 1e-3);
 }
