@@ -1,9 +1,11 @@
 // One frame of the real application in a GL window: clock reads, the lit state, the
 // transforms of the surface and the shadow quad, the shadow pass's read-back and saved
-// attributes, the blend tables and the shadow mask of a real surface.
+// attributes, the blend tables, the shadow mask of a real surface, and the shadow's
+// stages by value from a known depth pattern.
 #include <gtest/gtest.h>
 
 #include <GL/freeglut.h>
+#include <opencv2/imgproc/imgproc_c.h>
 
 #include <algorithm>
 #include <cmath>
@@ -446,4 +448,132 @@ TEST_F(DrawTest, ShadowQuadLiesTiltedBehindTheFormUprightAndUnmirroredAndTheOver
     EXPECT_EQ(bitmaps, (int)std::strlen("FPS: 59.500000   Counter: 12"));
     EXPECT_NEAR(firstBitmap[0], 50, 1e-3);
     EXPECT_NEAR(firstBitmap[1], windowH - 50, 1e-3);
+}
+
+// The shadow's stages by value, from a depth pattern laid straight into the depth buffer:
+// every sample point (each 8th pixel from the bottom left) is empty but a block of 30 x 30
+// samples and the four corner samples, and every pixel between the sample points is
+// covered, so that a sample taken off its point shows in the mask. Each stage's output is
+// checked against what the stage should make of the previous stage's expected output.
+TEST_F(DrawTest, ShadowStagesHandOnTheirValuesFromTheDepthReadToTheQuad) {
+    if (!coverTheScreen()) GTEST_SKIP() << "the window cannot take the screen's size here";
+    const int sw = app.screenW, sh = app.screenH, w = app.smallW, h = app.smallH;
+    ASSERT_GE(h, 60);  // room for the block and an empty band of 11 samples above it
+    const int bx = w / 2 - 15, by = h / 2 - 15;  // the block's bottom-left sample
+    auto covered = [&](int i, int j) {
+        bool block = i >= bx && i < bx + 30 && j >= by && j < by + 30;
+        bool corner = (i == 0 || i == w - 1) && (j == 0 || j == h - 1);
+        return block || corner;
+    };
+    // The corners lie at the largest depth below 1.0 that the depth buffer holds.
+    GLint depthBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    const float justBelowOne = std::min(0.99999994f, (float)(1.0 - 1.0 / (std::pow(2.0, depthBits) - 1)));
+    std::vector<float> pattern((size_t)sw * sh);
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x) {
+            int i = x / 8, j = y / 8;
+            float d = 1.0f;
+            if (x % 8 != 0 || y % 8 != 0) d = 0.25f;
+            else if (i < w && j < h && covered(i, j)) d = (i == 0 || i == w - 1) ? justBelowOne : 0.5f;
+            pattern[(size_t)y * sw + x] = d;
+        }
+
+    beginFrame();
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glRasterPos2f(-1, -1);  // the window's lower-left corner
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_ALWAYS);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);  // the fragments carry the raster colour too
+    glDrawPixels(sw, sh, GL_DEPTH_COMPONENT, GL_FLOAT, pattern.data());
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopAttrib();
+    ASSERT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+
+    glPushAttrib(testApp::shadowAttributes);  // as drawShadow() runs the stages
+    // Depth read: the pattern back, empty pixels at exactly 1.0 and covered ones below it.
+    app.beginShadowPass();
+    int wrong = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < sh; ++y)
+        for (int x = 0; x < sw; ++x) {
+            float want = pattern[(size_t)y * sw + x], got = app.depthBuffer[(size_t)y * sw + x];
+            bool ok = want == 1.0f ? got == 1.0f : got < 1.0f && std::fabs(got - want) < 1e-6f;
+            if (!ok && wrong++ == 0) firstX = x, firstY = y;
+        }
+    EXPECT_EQ(wrong, 0) << "depth read; first at " << firstX << "," << firstY;
+
+    // Mask: 255 at the covered samples, 0 elsewhere, rows from the bottom.
+    std::vector<unsigned char> mask(app.smallSize);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) mask[j * w + i] = covered(i, j) ? 255 : 0;
+    app.sampleShadowMask();
+    EXPECT_EQ(std::vector<unsigned char>(app.mask, app.mask + app.smallSize), mask) << "mask";
+
+    // Blur: what cvSmooth makes of that mask in its Gaussian mode, aperture 21, sigmas 0.
+    // Its 21 taps reach 10 samples: a sample whose 21 x 21 window lies in the block stays
+    // 255, one 11 samples off every covered sample stays 0.
+    std::vector<unsigned char> blurred(app.smallSize);
+    CvMat from = cvMat(h, w, CV_8UC1, mask.data()), to = cvMat(h, w, CV_8UC1, blurred.data());
+    cvSmooth(&from, &to, CV_GAUSSIAN, 21, 0, 0, 0);
+    const int core = (by + 15) * w + bx + 15, clear = (by + 29 + 11) * w + bx + 15;
+    ASSERT_EQ(blurred[core], 255);
+    ASSERT_EQ(blurred[clear], 0);
+    app.blurShadowMask();
+    const unsigned char* image = app.shadowImg.getPixels();
+    EXPECT_EQ(std::vector<unsigned char>(image, image + app.smallSize), blurred) << "blurred image";
+
+    // Upload buffer and texture: luminance and alpha both the blurred value, texel row 0
+    // the bottom row of samples.
+    std::vector<unsigned char> texels(2 * app.smallSize);
+    for (int k = 0; k < app.smallSize; ++k) texels[2 * k] = texels[2 * k + 1] = blurred[k];
+    EXPECT_EQ(std::vector<unsigned char>(app.lumAlpha, app.lumAlpha + 2 * app.smallSize), texels) << "lumAlpha";
+    const int tw = app.shadowTex.textureWidth(), th = app.shadowTex.textureHeight();
+    std::vector<unsigned char> uploaded((size_t)2 * tw * th);
+    glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glBindTexture(app.shadowTex.target(), app.shadowTex.textureId());
+    glGetTexImage(app.shadowTex.target(), 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, uploaded.data());
+    glBindTexture(app.shadowTex.target(), 0);
+    glPopClientAttrib();
+    wrong = 0;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < 2 * w; ++i) wrong += uploaded[(size_t)j * 2 * tw + i] != texels[j * 2 * w + i];
+    EXPECT_EQ(wrong, 0) << "texture";
+
+    // Quad, on a cleared depth buffer (the pattern's covered pixels would hide it): where
+    // it shows a texel of value v, the background b becomes b (1 - 0.17 v) + (0, 0.002,
+    // 0.005) v; v is 1 at the block's centre and 0 in the empty band.
+    double projection[16], screen[16];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetDoublev(GL_MODELVIEW_MATRIX, screen);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    app.drawShadowQuad();
+    glPopAttrib();
+    Mat toClip = Mat::of(projection) * Mat::of(screen) * translation(0, 0, -200) *
+                 translation((float)(sw * 0.53), (float)(sh * 0.73), 0) * scaling(12, 12, 1) * rotation(60, 0);
+    auto pixelShowing = [&](int texel, double v) {
+        int u = texel % w, t = texel / w;
+        double object[4] = {u + 0.5 - w / 2, h / 2 - (t + 0.5), 0, 1}, clip[4];
+        toClip.apply(object, clip);
+        int x = (int)std::floor((clip[0] / clip[3] + 1) / 2 * sw), y = (int)std::floor((clip[1] / clip[3] + 1) / 2 * sh);
+        ASSERT_TRUE(x >= 0 && x < sw && y >= 0 && y < sh) << "texel " << u << "," << t << " at " << x << "," << y;
+        unsigned char rgb[3];
+        glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+        const double background[3] = {198, 199, 200}, tint[3] = {0, 0.002 * 255, 0.005 * 255};
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(rgb[c], background[c] * (1 - 0.17 * v) + tint[c] * v, v == 0 ? 0 : 1)
+                << "texel " << u << "," << t << " channel " << c;
+    };
+    pixelShowing(core, 1);
+    pixelShowing(clear, 0);
+    glutSwapBuffers();
 }
