@@ -129,13 +129,17 @@ void drawTestFrame(testApp& app) {
 }
 
 int testClockMillis = 0;
+int testClockStep = 0;
 int testClockReads = 0;
 
 void useTestClock() {
     testClockReads = 0;
+    testClockStep = 0;
     ofSetElapsedTimeSource([] {
         ++testClockReads;
-        return testClockMillis;
+        int now = testClockMillis;
+        testClockMillis += testClockStep;
+        return now;
     });
 }
 

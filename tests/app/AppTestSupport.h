@@ -46,8 +46,10 @@ void beginTestFrame();
 // What the display callback does around draw(): beginTestFrame(), draw(), swap.
 void drawTestFrame(testApp& app);
 
-// The clock as the tests set it: every query returns testClockMillis, and counts itself.
+// The clock as the tests set it: every query returns testClockMillis, counts itself, and
+// then moves testClockMillis on by testClockStep (0 after useTestClock(): a still clock).
 extern int testClockMillis;
+extern int testClockStep;
 extern int testClockReads;
 void useTestClock();
 

@@ -2,11 +2,10 @@
 // in a GLUT window with fixture recordings and the test clock.
 #include <gtest/gtest.h>
 
+#include <GL/glx.h>
 #include <X11/Xlib.h>
 
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "AppTestSupport.h"
 #include "ofAppRunner.h"
@@ -24,25 +23,21 @@ bool isIdentity(const Matrix4& m) {
     return true;
 }
 
-// The names of the top-level windows on the display, as the X server holds them.
-std::vector<std::string> windowTitles() {
-    std::vector<std::string> titles;
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) return titles;
-    Window root, parent, *children = nullptr;
-    unsigned count = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
-        for (unsigned i = 0; i < count; ++i) {
-            char* name = nullptr;
-            if (XFetchName(display, children[i], &name) && name) {
-                titles.push_back(name);
-                XFree(name);
-            }
-        }
-        XFree(children);
+// The title of the test's own window, as the X server holds it. The window is the GLX
+// drawable GLUT made current, on GLUT's own connection, so the title request that the
+// platform sent has been handled before this one; other test processes' windows on the
+// same display do not count.
+std::string ownWindowTitle() {
+    Display* display = glXGetCurrentDisplay();
+    GLXDrawable window = glXGetCurrentDrawable();
+    if (!display || !window) return "(no current window)";
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(display, window, &name) && name) {
+        title = name;
+        XFree(name);
     }
-    XCloseDisplay(display);
-    return titles;
+    return title;
 }
 
 }  // namespace
@@ -89,8 +84,7 @@ TEST_F(AppTest, SetUpLeavesTheFrameStateReady) {
     }
     for (float* material : {app.matAmbient, app.matDiffuse, app.matSpecular})
         for (int i = 0; i < 4; ++i) EXPECT_EQ(material[i], 1.0f);
-    std::vector<std::string> titles = windowTitles();
-    EXPECT_NE(std::find(titles.begin(), titles.end(), "VESKA"), titles.end());
+    EXPECT_EQ(ownWindowTitle(), "VESKA");
 }
 
 TEST_F(AppTest, CycleRunsTwoToEightNineteenThenOne) {

@@ -119,4 +119,14 @@ TEST(Steering, StrengthsPulseWithTimeAndDepth) {
             EXPECT_LE(s.strengths[i], 0.192f) << m;
         }
     }
+
+    // A clock that moves a second on at every read: ball i reads the slow wave at
+    // 2000 i ms, then the fast wave at 2000 i + 1000 ms.
+    testClockMillis = 0;
+    testClockStep = 1000;
+    s.app.steerBalls();
+    testClockStep = 0;
+    EXPECT_EQ(s.strengths[0], 0.153955832f);
+    EXPECT_EQ(s.strengths[1], 0.173435763f);
+    EXPECT_EQ(s.strengths[2], 0.186074764f);
 }
