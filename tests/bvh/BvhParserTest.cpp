@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -63,8 +65,14 @@ Elements expectedFrame(float z, float x, float y, float px = 0, float py = 0, fl
     return product(translation, product(product(axisRotation(0, 1, z), axisRotation(1, 2, x)), axisRotation(2, 0, y)));
 }
 
+// Bit for bit: equal values with equal signs, zeros included.
 void expectElements(const Matrix4& frame, const Elements& expected, const std::string& what) {
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(frame.m[i], expected[i]) << what << ", element " << i;
+    for (int i = 0; i < 16; ++i) {
+        uint32_t got, want;
+        std::memcpy(&got, &frame.m[i], sizeof got);
+        std::memcpy(&want, &expected[i], sizeof want);
+        EXPECT_EQ(got, want) << what << ", element " << i << ": " << frame.m[i] << " against " << expected[i];
+    }
 }
 
 // The rotation order is always Z, X, Y: both declared orders give the same matrix,
