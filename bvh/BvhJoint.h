@@ -6,8 +6,9 @@
 //   frames   entry 0 is the rest matrix: the identity with offset in m[12..14].
 //            Entry f >= 1 is the local transform of motion frame f: the rotation
 //            Rz * Rx * Ry in the upper-left 3x3 and the sums of the frame's
-//            position channels in m[12..14] (0 for a sum beyond the float range);
-//            the offset is not part of it.
+//            position channels in m[12..14], added in float in file order (0 for a
+//            sum that leaves the float range on the way, whatever follows it); the
+//            offset is not part of it.
 //            End sites hold only entry 0.
 //   channels channel codes (the constants below), in the order the file declares them.
 //   parent, children  the enclosing node (none for a root) and the nested nodes in

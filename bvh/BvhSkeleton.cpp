@@ -340,13 +340,15 @@ void BvhSkeleton::motionValue(std::string_view token) {
     case bvhXrotation: rotationXMatrix.rotateX(angle()); break;
     case bvhYrotation: rotationYMatrix.rotateY(angle()); break;
     }
-    // Repeated position channels of one axis add up, and the sum can leave the float
-    // range although each value is inside it. Such a sum is stored as 0, as a single
-    // value beyond the range reads: an infinite translation would make the product
-    // with the rotation below NaN. A position code is its axis: 0 x, 1 y, 2 z.
-    if (code <= bvhZposition && std::isinf(translationMatrix.m[12 + code])) translationMatrix.m[12 + code] = 0;
 
     if (++channelIndex >= static_cast<int32_t>(joint->channels.size())) {
+        // Repeated position channels of one axis add up in float, and the sum can leave
+        // the float range although each value is inside it. Once infinite it stays
+        // infinite whatever follows, so one look at the finished sums finds every such
+        // axis; it is stored as 0, as a single value beyond the range reads. An infinite
+        // translation would turn the product with the rotation below into NaN.
+        for (int element = 12; element <= 14; ++element)
+            if (std::isinf(translationMatrix.m[element])) translationMatrix.m[element] = 0;
         translationMatrix = translationMatrix * ((rotationZMatrix * rotationXMatrix) * rotationYMatrix);
         joint->frames.push_back(translationMatrix);
         translationMatrix.setIdentity();

@@ -146,6 +146,59 @@ TEST(BvhLoader, BranchingTreeTakesValuesInPreOrder) {
     }
 }
 
+// A tree that nests like a body: a chain hips, spine, chest, and two arms off the
+// chest, each with a hand and an end site. Every joint's world position in two frames,
+// worked out by hand. Frame 1 only moves the root, so the positions are the offsets
+// added along each branch. Frame 2 moves the root to (1, 0, 0), turns it 90 degrees
+// about z (x onto y), the spine 90 about x (y onto z), the left arm 90 about y (x onto
+// -z) and the right arm -90 about z (x onto -y). So the spine's offset (0, 2, 0) points
+// along -x, the chest's (0, 3, 0) along z, the arms' (1, 0, 0) and (-1, 0, 0) along y
+// and -y, the left hand's (2, 0, 0) along -x and the right hand's (-2, 0, 0) along z.
+TEST(BvhLoader, BodyTreePositions) {
+    const std::string text =
+        "HIERARCHY\n"
+        "ROOT hips { OFFSET 0 0 0 CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+        "  JOINT spine { OFFSET 0 2 0 CHANNELS 3 Zrotation Xrotation Yrotation\n"
+        "    JOINT chest { OFFSET 0 3 0 CHANNELS 3 Zrotation Xrotation Yrotation\n"
+        "      JOINT leftArm { OFFSET 1 0 0 CHANNELS 3 Zrotation Xrotation Yrotation\n"
+        "        JOINT leftHand { OFFSET 2 0 0 CHANNELS 3 Zrotation Xrotation Yrotation\n"
+        "          End Site { OFFSET 1 0 0 } } }\n"
+        "      JOINT rightArm { OFFSET -1 0 0 CHANNELS 3 Zrotation Xrotation Yrotation\n"
+        "        JOINT rightHand { OFFSET -2 0 0 CHANNELS 3 Zrotation Xrotation Yrotation\n"
+        "          End Site { OFFSET -1 0 0 } } } } } }\n"
+        "MOTION\nFrames: 2\nFrame Time: 0.04\n"
+        //  hips          spine  chest  leftArm leftHand rightArm rightHand
+        "5 6 7 0 0 0   0 0 0  0 0 0  0 0 0   0 0 0    0 0 0    0 0 0\n"
+        "1 0 0 90 0 0  0 90 0 0 0 0  0 0 90  0 0 0    -90 0 0  0 0 0\n";
+    const struct {
+        const char* name;
+        float position[2][3];
+    } expected[] = {
+        {"hips", {{5, 6, 7}, {1, 0, 0}}},
+        {"spine", {{5, 8, 7}, {-1, 0, 0}}},
+        {"chest", {{5, 11, 7}, {-1, 0, 3}}},
+        {"leftArm", {{6, 11, 7}, {-1, 1, 3}}},
+        {"leftHand", {{8, 11, 7}, {-3, 1, 3}}},
+        {"rightArm", {{4, 11, 7}, {-1, -1, 3}}},
+        {"rightHand", {{2, 11, 7}, {-1, -1, 5}}},
+    };
+    LoadedFile loaded = loadText(text);
+    const BvhSkeleton& s = *loaded.skeleton;
+    ASSERT_EQ(s.motionJoints.size(), 7u);
+    EXPECT_EQ(s.frameCount, 3);
+    for (size_t j = 0; j < 7; ++j) ASSERT_EQ(s.motionJoints[j]->name, expected[j].name) << "motion joint " << j;
+    for (int f = 1; f <= 2; ++f) {
+        const std::vector<Vec3f> positions = worldPositions(s, f);
+        ASSERT_EQ(positions.size(), 7u);
+        for (size_t j = 0; j < 7; ++j) {
+            const float* p = expected[j].position[f - 1];
+            EXPECT_NEAR(positions[j].x, p[0], 1e-5) << expected[j].name << " frame " << f;
+            EXPECT_NEAR(positions[j].y, p[1], 1e-5) << expected[j].name << " frame " << f;
+            EXPECT_NEAR(positions[j].z, p[2], 1e-5) << expected[j].name << " frame " << f;
+        }
+    }
+}
+
 // Without motion values the statistics show 1 frame and -1 body parts.
 TEST(BvhLoader, FileWithoutMotionValues) {
     LoadedFile loaded = loadText(hierarchy + "Frames: 0\nFrame Time: 0.0333333\n");

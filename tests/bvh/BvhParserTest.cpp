@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -24,6 +27,52 @@ std::unique_ptr<BvhSkeleton> rootWithMotion(const std::string& channels, const s
     return parse("HIERARCHY ROOT r { OFFSET 0 0 0 CHANNELS " + channels +
                  " JOINT j { OFFSET 0 0 0 CHANNELS 1 Xrotation End Site { OFFSET 0 1 0 } } }"
                  " MOTION Frames: 1 Frame Time: 0.1 " + values + " 0");
+}
+
+// The frame matrix of a joint with the given angles (degrees about Z, X and Y, as the
+// file's numbers rounded to float) and position, worked out element by element: each
+// axis rotation from a = v * pi / -180 in double, rounded to float, with the float
+// cosine and sine of a at their places, then (Rz * Rx) * Ry and the translation times
+// that, every element a double sum of float products in the product's order, rounded
+// to float.
+using Elements = std::array<float, 16>;
+
+Elements product(const Elements& a, const Elements& b) {
+    Elements p{};
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            p[4 * c + r] = static_cast<float>(double{a[r]} * b[4 * c] + double{a[4 + r]} * b[4 * c + 1] +
+                                              double{a[8 + r]} * b[4 * c + 2] + double{a[12 + r]} * b[4 * c + 3]);
+    return p;
+}
+
+// The rotation about the axis whose plane is rows i and j (X: 1, 2; Y: 2, 0; Z: 0, 1):
+// cosine at (i, i) and (j, j), sine at row i column j, minus sine at row j column i.
+Elements axisRotation(int i, int j, float degrees) {
+    const float a = static_cast<float>(double{degrees} * 3.141592653589793 / -180.0);
+    const float c = static_cast<float>(std::cos(double{a}));
+    const float s = static_cast<float>(std::sin(double{a}));
+    Elements r{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    r[4 * i + i] = c;
+    r[4 * j + j] = c;
+    r[4 * j + i] = s;
+    r[4 * i + j] = -s;
+    return r;
+}
+
+Elements expectedFrame(float z, float x, float y, float px = 0, float py = 0, float pz = 0) {
+    const Elements translation{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, px, py, pz, 1};
+    return product(translation, product(product(axisRotation(0, 1, z), axisRotation(1, 2, x)), axisRotation(2, 0, y)));
+}
+
+// Bit for bit: equal values with equal signs, zeros included.
+void expectElements(const Matrix4& frame, const Elements& expected, const std::string& what) {
+    for (int i = 0; i < 16; ++i) {
+        uint32_t got, want;
+        std::memcpy(&got, &frame.m[i], sizeof got);
+        std::memcpy(&want, &expected[i], sizeof want);
+        EXPECT_EQ(got, want) << what << ", element " << i << ": " << frame.m[i] << " against " << expected[i];
+    }
 }
 
 // The rotation order is always Z, X, Y: both declared orders give the same matrix,
@@ -61,39 +110,62 @@ TEST(BvhParser, RepeatedChannelsAccumulate) {
     EXPECT_NEAR(rotations->root->frames[1].m[1], 1.0f, 1e-6);
 }
 
-// A position sum beyond the float range is stored as 0, as a single value beyond it
-// reads, and later values of that axis add to the 0; the frame matrix stays finite.
+// Position values of one axis add up in float in file order. A sum that leaves the
+// float range on the way stays beyond it, whatever values follow, and is stored as 0,
+// as a single value beyond the range reads; the other axes keep their sums, and the
+// frame matrix stays finite.
 TEST(BvhParser, PositionSumsBeyondTheFloatRange) {
     const struct {
         const char* channels;
         const char* values;
-        float x, y;
+        float x, y, z;
     } cases[] = {
-        {"2 Xposition Xposition", "3e38 3e38", 0, 0},
-        {"2 Yposition Yposition", "-3e38 -3e38", 0, 0},
-        {"3 Xposition Xposition Xposition", "3e38 3e38 5", 5, 0},
-        {"4 Xposition Yposition Xposition Yposition", "3e38 -2 3e38 -3e38", 0, -3e38f},
+        {"2 Xposition Xposition", "3e38 3e38", 0, 0, 0},
+        {"2 Yposition Yposition", "-3e38 -3e38", 0, 0, 0},
+        {"2 Zposition Zposition", "3e38 3e38", 0, 0, 0},
+        {"3 Xposition Xposition Xposition", "3e38 3e38 5", 0, 0, 0},
+        {"3 Xposition Xposition Xposition", "3e38 3e38 -3e38", 0, 0, 0},
+        {"3 Xposition Xposition Xposition", "3e38 -3e38 3e38", 3e38f, 0, 0},  // never beyond the range
+        {"3 Yposition Xposition Xposition", "5 3e38 3e38", 0, 5, 0},
+        {"4 Zposition Xposition Zposition Xposition", "-3e38 7 -3e38 -9", -2, 0, 0},
+        {"4 Xposition Yposition Xposition Yposition", "3e38 -2 3e38 -3e38", 0, -3e38f, 0},
     };
     for (const auto& c : cases) {
         auto s = rootWithMotion(c.channels, c.values);
         ASSERT_EQ(s->root->frames.size(), 2u) << c.values;
         const Matrix4& frame = s->root->frames[1];
-        EXPECT_EQ(frame.m[12], c.x) << c.values;
-        EXPECT_EQ(frame.m[13], c.y) << c.values;
+        EXPECT_EQ(frame.m[12], c.x) << c.channels << ": " << c.values;
+        EXPECT_EQ(frame.m[13], c.y) << c.channels << ": " << c.values;
+        EXPECT_EQ(frame.m[14], c.z) << c.channels << ": " << c.values;
         for (float element : frame.m) EXPECT_TRUE(std::isfinite(element)) << c.values;
     }
 }
 
-// The rotation argument is formed in double precision and rounded once: over several
-// turns a single-precision product or quotient lands on another float angle, far
-// enough off to move the matrix by more than 1e-6.
+// The rotation argument is v * pi / -180 formed in double precision and rounded once.
+// Over several turns a single-precision product or quotient, or pi / -180 rounded to
+// float first, lands on another float angle: 942.9 degrees shows the last.
 TEST(BvhParser, RotationArgumentInDoublePrecision) {
-    for (const char* degrees : {"1833.5", "100000.3"}) {
+    for (const char* degrees : {"942.9", "1833.5", "100000.3"}) {
         auto s = rootWithMotion("1 Zrotation", degrees);
-        const float a = static_cast<float>(std::strtof(degrees, nullptr) * M_PI / -180.0);
-        const Matrix4& frame = s->root->frames[1];
-        EXPECT_NEAR(frame.m[0], std::cos(double{a}), 1e-6) << degrees;
-        EXPECT_NEAR(frame.m[4], std::sin(double{a}), 1e-6) << degrees;  // row 0, column 1
+        expectElements(s->root->frames[1], expectedFrame(static_cast<float>(std::strtod(degrees, nullptr)), 0, 0),
+                       degrees);
+    }
+}
+
+// The frame matrix is translation * ((Rz * Rx) * Ry), to the last bit: other groupings
+// of the same product differ in the last bit of some elements for these angles.
+TEST(BvhParser, FrameMatrixProductOrder) {
+    const struct {
+        const char* values;
+        float px, py, pz, z, x, y;
+    } cases[] = {
+        {"1 2 3 10 40 60", 1, 2, 3, 10, 40, 60},          // elements 0 and 9 differ under Rz * (Rx * Ry)
+        {"-4 0.5 7 20 50 10", -4, 0.5f, 7, 20, 50, 10},  // elements 8 and 9
+    };
+    for (const auto& c : cases) {
+        auto s = rootWithMotion("6 Xposition Yposition Zposition Zrotation Xrotation Yrotation", c.values);
+        ASSERT_EQ(s->root->frames.size(), 2u) << c.values;
+        expectElements(s->root->frames[1], expectedFrame(c.z, c.x, c.y, c.px, c.py, c.pz), c.values);
     }
 }
 
@@ -142,13 +214,30 @@ TEST(BvhParser, NamesAndKeywords) {
     EXPECT_EQ(passedOver->root->offset[0], 0.0f);
 }
 
-// CHANNELS 0 completes the list at once; an unrecognised name leaves it open, and a
-// keyword that ends it early leaves the count for the next CHANNELS line, whose count
-// token is then taken as a name.
+// The list is complete only when the node's codes number exactly the count. CHANNELS
+// 0 completes it at once; a second CHANNELS line keeps the codes and takes a count they
+// already exceed, and a negative count is never reached: both lists stay open and take
+// every name that follows. An unrecognised name leaves a list open, and a keyword that
+// ends it early leaves the count for the next CHANNELS line, whose count token is then
+// taken as a name.
 TEST(BvhParser, ChannelListCounting) {
-    auto zero = parse("ROOT r CHANNELS 0");
-    EXPECT_EQ(zero->state, BvhSkeleton::stateIdle);
-    EXPECT_EQ(zero->declaredChannels, 0);
+    const struct {
+        const char* text;
+        std::vector<int32_t> codes;
+        int32_t declared, state;
+    } cases[] = {
+        {"ROOT r CHANNELS 0", {}, 0, BvhSkeleton::stateIdle},
+        {"ROOT r CHANNELS 2 Xposition Yposition", {bvhXposition, bvhYposition}, 0, BvhSkeleton::stateIdle},
+        {"ROOT r CHANNELS 2 Xposition Yposition CHANNELS 1 Zrotation",
+         {bvhXposition, bvhYposition, bvhZrotation}, 1, BvhSkeleton::stateChannels},
+        {"ROOT r CHANNELS -1 Xposition Yrotation", {bvhXposition, bvhYrotation}, -1, BvhSkeleton::stateChannels},
+    };
+    for (const auto& c : cases) {
+        auto s = parse(c.text);
+        EXPECT_EQ(s->root->channels, c.codes) << c.text;
+        EXPECT_EQ(s->declaredChannels, c.declared) << c.text;
+        EXPECT_EQ(s->state, c.state) << c.text;
+    }
 
     auto carry = parse("ROOT r CHANNELS 3 Xposition Bogus JOINT j CHANNELS 2 Zrotation Xrotation");
     EXPECT_EQ(carry->root->channels, (std::vector<int32_t>{bvhXposition}));
@@ -202,6 +291,12 @@ TEST(BvhParser, NumbersOfTokens) {
         // The top of the float range: these decimals round to the largest float.
         {"3.40282347e+38", max},   {"3.4028235e38", max},   {"-3.4028235e38", -max},
         {"3.4028236e38", 0.0f},    {"-3.4028236e38", 0.0f},
+        // Read in double, then rounded once to float: this decimal lies just above the
+        // midpoint of 1 and the next float, but its double is the midpoint itself,
+        // which rounds to even.
+        {"1.0000000596046447762579", 1.0f},
+        // Below the normal range: the nearest denormal float, not 0.
+        {"1e-40", 0x1.16c2p-133f},  {"-1e-40", -0x1.16c2p-133f},
     };
     for (const auto& c : cases) {
         auto s = parse(std::string("ROOT r OFFSET ") + c.token);

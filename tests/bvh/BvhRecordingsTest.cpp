@@ -15,27 +15,6 @@ bool finite(const Matrix4& m) {
     return true;
 }
 
-// World positions of the motion joints at one frame, in the order of motionJoints:
-// the parent's world matrix times the rest matrix, then the frame's translation and
-// rotation, as the piece walks the tree.
-void walk(const BvhJoint* joint, const Matrix4& parentWorld, int frame, std::vector<Vec3f>& out) {
-    Matrix4 world = parentWorld * joint->frames[0];
-    const Matrix4& local = joint->frames[frame];
-    world.translate(local.m[12], local.m[13], local.m[14]);
-    world.multiplyRotation(local);
-    out.push_back(Vec3f(world.m[12], world.m[13], world.m[14]));
-    for (const BvhJoint* child : joint->children)
-        if (!child->children.empty()) walk(child, world, frame, out);
-}
-
-std::vector<Vec3f> positions(const BvhSkeleton& s, int frame) {
-    Matrix4 identity;
-    identity.setIdentity();
-    std::vector<Vec3f> out;
-    walk(s.root, identity, frame, out);
-    return out;
-}
-
 // Our recordings load with 21 joints with children each, 819 motion frames, finite
 // matrices and the statistics lines the piece shows at start-up.
 TEST(BvhRecordings, OurHandsLoad) {
@@ -69,8 +48,8 @@ TEST(BvhRecordings, OurHandsStandWhereThePieceLooks) {
     std::vector<Vec3f> previous;
     for (int frame = 1; frame <= 820; ++frame) {
         const int shown = frame == 820 ? 1 : frame;  // 820 stands for frame 1 again: the seam
-        std::vector<Vec3f> joints = positions(*left.skeleton, shown);
-        for (const Vec3f& p : positions(*right.skeleton, shown)) joints.push_back(p);
+        std::vector<Vec3f> joints = worldPositions(*left.skeleton, shown);
+        for (const Vec3f& p : worldPositions(*right.skeleton, shown)) joints.push_back(p);
         ASSERT_EQ(joints.size(), 42u);
         if (frame <= 819) {
             const float wrists = (joints[0] - joints[21]).length();

@@ -54,6 +54,28 @@ std::vector<const BvhJoint*> allNodes(const BvhJoint* root) {
     return nodes;
 }
 
+namespace {
+
+void walk(const BvhJoint* joint, const Matrix4& parentWorld, int frame, std::vector<Vec3f>& out) {
+    Matrix4 world = parentWorld * joint->frames[0];
+    const Matrix4& local = joint->frames[frame];
+    world.translate(local.m[12], local.m[13], local.m[14]);
+    world.multiplyRotation(local);
+    out.push_back(Vec3f(world.m[12], world.m[13], world.m[14]));
+    for (const BvhJoint* child : joint->children)
+        if (!child->children.empty()) walk(child, world, frame, out);
+}
+
+}  // namespace
+
+std::vector<Vec3f> worldPositions(const BvhSkeleton& skeleton, int frame) {
+    Matrix4 identity;
+    identity.setIdentity();
+    std::vector<Vec3f> out;
+    walk(skeleton.root, identity, frame, out);
+    return out;
+}
+
 void rotationZXY(double z, double x, double y, double out[3][3]) {
     const double d = M_PI / 180;
     const double cz = std::cos(z * d), sz = std::sin(z * d), cx = std::cos(x * d), sx = std::sin(x * d),
