@@ -100,6 +100,12 @@ protected:
         frame();
         return true;
     }
+    // Why a test that needs the window at the screen's size skips.
+    std::string refusedScreen() const {
+        return "the window cannot take the screen's size (" + std::to_string(app.screenW) + "x" +
+               std::to_string(app.screenH) + ") here: it is " + std::to_string(ofGetWidth()) + "x" +
+               std::to_string(ofGetHeight());
+    }
 };
 
 // The pack state a depth read goes by, and how many client attribute groups are saved:
@@ -179,11 +185,12 @@ TEST_F(DrawTest, BlendModeTables) {
 }
 
 TEST_F(DrawTest, ShadowMaskCoversTheFormAndNothingElse) {
-    frame();
+    // The window at the screen's size, so that its centre, where the form is, lies on the
+    // screen and in the mask whatever the screen's size.
+    if (!coverTheScreen()) GTEST_SKIP() << refusedScreen();
     int w = app.smallW, h = app.smallH;
-    // All balls still sit near the field's origin: one blob in the window centre, which is
-    // the screen's centre only where the window covers the screen.
-    int centre = (ofGetHeight() / 2 / 8) * w + ofGetWidth() / 2 / 8;
+    // All balls still sit near the field's origin: one blob in the centre.
+    int centre = (app.screenH / 2 / 8) * w + app.screenW / 2 / 8;
     EXPECT_EQ(app.mask[centre], 255);
     for (int corner : {0, w - 1, (h - 1) * w, h * w - 1}) EXPECT_EQ(app.mask[corner], 0);
     // The blurred shadow went into both bytes of each texel.
@@ -260,7 +267,7 @@ TEST_F(DrawTest, AWindowOtherThanTheScreenReadsTheirOverlapAndTheRestOfTheScreen
 }
 
 TEST_F(DrawTest, ShadowPassReadsTheWholeScreenBetweenOneSaveAndItsRestore) {
-    if (!coverTheScreen()) GTEST_SKIP() << "the window cannot take the screen's size here";
+    if (!coverTheScreen()) GTEST_SKIP() << refusedScreen();
     glPixelStorei(GL_PACK_ALIGNMENT, packStateBefore[3]);
     resetGlCapture();
     frame();
@@ -458,9 +465,12 @@ TEST_F(DrawTest, ShadowQuadLiesTiltedBehindTheFormUprightAndUnmirroredAndTheOver
 // covered, so that a sample taken off its point shows in the mask. Each stage's output is
 // checked against what the stage should make of the previous stage's expected output.
 TEST_F(DrawTest, ShadowStagesHandOnTheirValuesFromTheDepthReadToTheQuad) {
-    if (!coverTheScreen()) GTEST_SKIP() << "the window cannot take the screen's size here";
+    if (!coverTheScreen()) GTEST_SKIP() << refusedScreen();
     const int sw = app.screenW, sh = app.screenH, w = app.smallW, h = app.smallH;
-    ASSERT_GE(h, 60);  // room for the block and an empty band of 11 samples above it
+    // Room for the block and an empty band of 11 samples above it.
+    if (h < 60)
+        GTEST_SKIP() << "a " << sw << "x" << sh << " screen gives " << w << "x" << h
+                     << " shadow samples; the pattern needs 60 rows of them";
     const int bx = w / 2 - 15, by = h / 2 - 15;  // the block's bottom-left sample
     auto covered = [&](int i, int j) {
         bool block = i >= bx && i < bx + 30 && j >= by && j < by + 30;

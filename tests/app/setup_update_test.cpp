@@ -126,17 +126,22 @@ TEST_F(AppTest, PointerSmoothingClosesAFifthOfTheDistance) {
 }
 
 TEST_F(AppTest, DragTurnsTowardAQuarterDegreePerPixelAndEasesBack) {
+    // The centre is half the screen's width, between two pixels on a screen of odd width:
+    // the pointer is held 640 pixels right of the centre's pixel, 639.5 from the centre
+    // there, and the turn heads for a quarter degree per pixel of that (160 or 159.875).
     int w = ofGetScreenWidth();
-    app.mouseX = w / 2 + 640;  // held 640 pixels right of the centre
+    app.mouseX = w / 2 + 640;
     app.smoothMouseX = (float)app.mouseX;
+    const double target = (app.mouseX - w * 0.5) * 0.25;
+    EXPECT_EQ(target, w % 2 ? 159.875 : 160.0);
     app.mousePressed(app.mouseX, 0, 0);
-    const float expected[] = {80, 120, 140, 150};
-    for (float e : expected) {
+    // Each frame closes half the distance to the target.
+    for (double share : {0.5, 0.75, 0.875, 0.9375}) {
         app.update();
-        EXPECT_FLOAT_EQ(app.rotationY, e);
+        EXPECT_FLOAT_EQ(app.rotationY, (float)(target * share));
     }
     for (int i = 0; i < 60; ++i) app.update();
-    EXPECT_NEAR(app.rotationY, 160.0f, 1e-3);
+    EXPECT_NEAR(app.rotationY, target, 1e-3);
 
     app.mouseReleased(app.mouseX, 0, 0);
     float held = app.rotationY;
@@ -145,12 +150,15 @@ TEST_F(AppTest, DragTurnsTowardAQuarterDegreePerPixelAndEasesBack) {
 }
 
 TEST_F(AppTest, CentredPointerHalvesTheTurn) {
-    app.mouseX = ofGetScreenWidth() / 2;
+    // On a screen of odd width the centre's pixel lies half a pixel left of the centre,
+    // an eighth of a degree of target: the turn halves to 20 less a sixteenth there.
+    int w = ofGetScreenWidth();
+    app.mouseX = w / 2;
     app.smoothMouseX = (float)app.mouseX;
     app.rotationY = 40;
     app.mouseDragged(app.mouseX, 0, 0);
     app.update();
-    EXPECT_FLOAT_EQ(app.rotationY, 20);
+    EXPECT_FLOAT_EQ(app.rotationY, w % 2 ? 19.9375f : 20.0f);
 }
 
 TEST_F(AppTest, UpperCaseFTogglesTheOverlayAndOtherKeysDoNothing) {

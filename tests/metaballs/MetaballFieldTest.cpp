@@ -184,9 +184,10 @@ TEST(MetaballField, FieldEnergy) {
 
 // The distance floor is the float nearest to 0.0001 (9.99999975e-05), and the sum is
 // rounded once to float. The expected values were worked out apart from this code, from
-// that float: at a strength other than 1 the floor's width shows in the last bit, and so
-// does a squared distance between the float and the double 0.0001, which the float
-// floor leaves as it is.
+// that float: at a strength other than 1 the floor's width shows in the last bit. A
+// squared distance between the float and the double 0.0001 is left as it is: for
+// strength 0.3f its quotient rounds to 3000 only when d^2 is above 9.99999999046e-05, and
+// floored it would give 3000.00024, so a floor compared in double shows there.
 TEST(MetaballField, FieldEnergyHoldsTheFloorToTheBit) {
     const struct {
         float strength;
@@ -195,7 +196,7 @@ TEST(MetaballField, FieldEnergyHoldsTheFloorToTheBit) {
     } cases[] = {
         {0.3f, 0, 0, 0, 3000.00024f},               // 0.3f / 9.99999975e-05; 0.3f / 0.0001 gives 3000
         {0.05f, 0, 0, 0, 500.000031f},              // 0.05f / 0.0001 gives 500
-        {0.3f, 0.0099f, 0.00141067361f, 0, 3000.00024f},  // d^2 = 9.9999999e-05, not floored
+        {0.3f, 0.00999999885f, 4.80094923e-06f, 0, 3000.0f},  // d^2 = 9.99999999523e-05, not floored
         {1.0f, 0, 0, 0, 10000.0f},
         {1.0f, 0.5f, 0, 0, 4.0f},
     };

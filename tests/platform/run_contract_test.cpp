@@ -38,8 +38,10 @@ public:
             close(fds[0]);
             int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 2);
+            // -noreset: the server would otherwise reset whenever its last client left, and
+            // refuse connections meanwhile.
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                   (char*)nullptr);
+                   "-noreset", (char*)nullptr);
             _exit(127);
         }
         close(fds[1]);

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -94,12 +95,11 @@ public:
             _exit(127);
         }
         setpgid(pid, pid);
+        group = pid;
     }
     ~CommandRun() {
-        if (pid > 0) {
-            kill(-pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
+        kill(-group, SIGKILL);
+        if (pid > 0) waitpid(pid, nullptr, 0);
         std::system(("rm -rf '" + folder + "'").c_str());
     }
 
@@ -122,16 +122,31 @@ public:
     // did not end in time or not normally.
     int finish(double limit) {
         auto deadline = started + std::chrono::duration<double>(limit);
-        int status = 0;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
+        while (!ended()) {
+            if (std::chrono::steady_clock::now() >= deadline) return -1;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Whether the command has ended; the first time it finds so, it reaps the command and
+    // keeps its status and the time it took.
+    bool ended() {
+        if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+            pid = -1;
+            elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        }
+        return pid <= 0;
+    }
+
+    // Whether a process the command started still runs: the command, the piece, Xvfb and
+    // xdotool are all in the command's process group, which is gone once the last of them
+    // has ended and been reaped.
+    bool anythingStillRuns() const { return kill(-group, 0) == 0 || errno != ESRCH; }
+
+    // Sends a signal to the command alone, as a terminal or a supervisor would.
+    void signal(int sig) const {
+        if (pid > 0) kill(pid, sig);
     }
 
     std::string out() const { return slurp(folder + "/out"); }
@@ -142,7 +157,8 @@ public:
     double elapsed = -1;  // seconds from the start to the end of the command
 
 private:
-    pid_t pid = -1;
+    pid_t pid = -1, group = -1;
+    int status = 0;
     std::chrono::steady_clock::time_point started;
 };
 
@@ -156,6 +172,7 @@ TEST(RunScript, SettlesForSecondsCountedFromTheEndOfASlowSetUp) {
     ASSERT_GT(released, 0) << "the piece never opened its right recording\n" << run.err();
 
     ASSERT_EQ(run.finish(setupLimit + 120), 0) << run.err();
+    EXPECT_FALSE(run.anythingStillRuns()) << "a process the command started outlived it";
     EXPECT_EQ(run.err(), "");
     std::vector<std::string> out = linesOf(run.out());
     ASSERT_FALSE(out.empty());
@@ -175,6 +192,7 @@ TEST(RunScript, SetUpThatNeverEndsFailsWithOneLineWithinTheLimit) {
     CommandRun run;
     int status = run.finish(setupLimit + 60);
     ASSERT_NE(status, -1) << "the command did not end\n" << run.err();
+    EXPECT_FALSE(run.anythingStillRuns()) << "a process the command started outlived it";
     EXPECT_EQ(status, 1);
     EXPECT_LE(run.elapsed, setupLimit + 15);
 
@@ -188,6 +206,22 @@ TEST(RunScript, SetUpThatNeverEndsFailsWithOneLineWithinTheLimit) {
     int fd = open(run.fifo.c_str(), O_WRONLY | O_NONBLOCK);
     EXPECT_LT(fd, 0) << "the piece still runs: it has its recording open";
     if (fd >= 0) close(fd);
+}
+
+// A command stopped by a signal while set-up waits: it ends within the time it allows a
+// process to stop, and has stopped the piece and Xvfb when it does.
+TEST(RunScript, SignalledCommandLeavesNothingRunning) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        CommandRun run;
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        ASSERT_FALSE(run.ended()) << strsignal(sig) << ": the command ended before the signal\n" << run.err();
+        run.signal(sig);
+        int status = run.finish(3 + 15);
+        EXPECT_NE(status, 0) << strsignal(sig) << ": the command ended with status 0";
+        ASSERT_TRUE(run.ended()) << strsignal(sig) << ": the command did not end\n" << run.err();
+        EXPECT_FALSE(run.anythingStillRuns()) << strsignal(sig) << ": a process the command started outlived it";
+        EXPECT_EQ(run.out().find("screenshot:"), std::string::npos) << run.out();
+    }
 }
 
 }  // namespace
