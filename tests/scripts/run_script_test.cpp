@@ -98,7 +98,7 @@ public:
         group = pid;
     }
     ~CommandRun() {
-        kill(-group, SIGKILL);
+        if (group > 0) kill(-group, SIGKILL);  // never kill(1, ...): a failed fork leaves -1
         if (pid > 0) waitpid(pid, nullptr, 0);
         std::system(("rm -rf '" + folder + "'").c_str());
     }
